@@ -1,0 +1,109 @@
+// rangesum: adds all the whole numbers between two bounds by the closed formula, in a console
+// dialogue.
+
+#include <iostream>
+#include <limits>
+
+// The answer is worked out in the x87 extended format; other formats give other roundings.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "rangesum needs long double with a 64-bit significand");
+// An answer beyond float's range rounds to an infinity, which the stream prints as "inf".
+static_assert(std::numeric_limits<float>::is_iec559, "rangesum needs IEEE single precision");
+
+int main() {
+    float First = 0;
+    float Second = 0;
+    float N = 0;
+    float answer = 0;
+    int choice = 0;
+    char pauseLine[5] = {};
+    // volatile: the pause is the counting itself, so the compiler must not drop the loop.
+    volatile int pauseCounter = 0;
+
+    // The text appears at once, on the second pass; the length of the pause is the count alone.
+    auto busyPause = [&pauseCounter](const char *text, int limit) {
+        pauseCounter = 0;
+        do {
+            if (pauseCounter == 1) {
+                std::cout << text;
+            }
+            pauseCounter = pauseCounter + 1;
+        } while (pauseCounter <= limit);
+    };
+
+    std::cout << "     MAXIMISE THIS WINDOW TO ELIMINATE WORD SPACING PROBLEMS\n";
+    std::cout << "\n\n This program adds all the numbers between two numbers.\n";
+    std::cout << "\n    Example:    1-10 would be: 1+2+3+4+5+6+7+8+9+10=55\n";
+
+    // Input the stream cannot read (letters, end of input, a number beyond range, an overlong
+    // pause line) ends the dialogue like a wrong menu choice. A failed stream would fail every
+    // later read, so going on could only repeat forever or use a value never read.
+    for (;;) {
+        std::cout << "\n\n\n  Enter two numbers to add between. (From lowest to highest)\nFirst: ";
+        if (!(std::cin >> First)) {
+            break;
+        }
+        std::cout << "\nSecond: ";
+        if (!(std::cin >> Second)) {
+            break;
+        }
+
+        // N is kept in single precision, then everything is worked out in extended precision
+        // in exactly this order and rounded once, to single precision.
+        N = First - 1;
+        const long double second = Second;
+        const long double n = N;
+        answer = static_cast<float>((second * 0.5L) * (second + 1.0L) - (n * 0.5L) * (n + 1.0L));
+
+        std::cout << " The answer is: " << answer;
+        std::cout << "\n\n\n\n\n  Formula:    N = First-1\n";
+        std::cout << "              [(Second/2)*(Second+1)]-[(N/2)*(N+1)]";
+        std::cout << "\n\n\n\n Press 1 and enter for programing information.";
+        std::cout << "\n Press 2 and enter to return. ";
+        if (!(std::cin >> choice)) {
+            break;
+        }
+
+        if (choice == 1) {
+            std::cout << "\n";
+            std::cout << "#####################################\n"
+                         "#####################################\n"
+                         "#####################################\n"
+                         "##         ###  #####  ###   ###   ##\n"
+                         "##         ###  #####  ###    #    ##\n"
+                         "##  ##########  #####  ###  #   #  ##\n"
+                         "##  ##########  #####  ###  ## ##  ##\n"
+                         "##         ###  #####  ###  #####  ##\n"
+                         "##         ###  #####  ###  #####  ##\n"
+                         "#########  ###  #####  ###  #####  ##\n"
+                         "#########  ###  #####  ###  #####  ##\n"
+                         "##         ###         ###  #####  ##\n"
+                         "##         ####       ####  #####  ##\n"
+                         "#####################################\n"
+                         "#####################################\n"
+                         "#####################################\n";
+            std::cout << "\n";
+            std::cout << "                      Written by the rangesum author (March 2003)\n";
+            std::cout << "Version 1.0\n\n";
+            std::cout << "       If you liked this program, email me at: feedback@example.com\n";
+            std::cout << "       If you found bugs and wish to report them: bugs@example.org\n";
+            std::cout
+                << "       If you hated this program and wish to tell me: we won't go there :) ";
+            // The first line is what is left of the menu line; the second waits for Enter.
+            if (!std::cin.getline(pauseLine, sizeof pauseLine)) {
+                break;
+            }
+            if (!std::cin.getline(pauseLine, sizeof pauseLine)) {
+                break;
+            }
+            busyPause("\n\n\n\n\n                        ...Returning...", 40'000'000);
+        } else if (choice == 2) {
+            busyPause("\n\n                   ...Returning...\n\n\n\n\n\n", 30'000'000);
+        } else {
+            break;
+        }
+    }
+
+    std::cout << "\n\n\n Um....that was not a valid input   :(";
+    return 0;
+}
