@@ -1,0 +1,11 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CalcCommand.h"
+#include "locale/DecimalSeparator.h"
+
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return discplan::RunCalcCommand(args, discplan::UserDecimalSeparator(), std::cout, std::cerr);
+}

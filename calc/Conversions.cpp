@@ -1,0 +1,188 @@
+#include "calc/Conversions.h"
+
+#include <cmath>
+#include <limits>
+
+namespace calc {
+
+namespace {
+
+[[noreturn]] void NotAnInteger(std::string_view text) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+[[noreturn]] void NotAFloat(std::string_view text) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Parses the whole-number grammar. `hexBits` is the width of the hexadecimal bit pattern;
+// decimal magnitudes are limited to the signed range of the same width.
+std::int64_t ParseWhole(std::string_view text, int hexBits) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+
+    const std::string_view rest = text.substr(i);
+    std::size_t prefix = 0;
+    if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+        prefix = 1;
+    } else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        prefix = 2;
+    }
+
+    if (prefix != 0) {
+        const std::string_view digits = rest.substr(prefix);
+        if (digits.empty()) NotAnInteger(text);
+        const std::uint64_t limit =
+            hexBits == 64 ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
+        std::uint64_t value = 0;
+        for (char c : digits) {
+            const int d = HexDigit(c);
+            if (d < 0) NotAnInteger(text);
+            if (value > (limit >> 4)) NotAnInteger(text);
+            value = (value << 4) | static_cast<std::uint64_t>(d);
+        }
+        // The bit pattern is the result: eight F digits read as -1.
+        if (hexBits == 32) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        }
+        return static_cast<std::int64_t>(value);
+    }
+
+    bool negative = false;
+    std::size_t j = 0;
+    if (j < rest.size() && (rest[j] == '+' || rest[j] == '-')) {
+        negative = rest[j] == '-';
+        ++j;
+    }
+    if (j == rest.size()) NotAnInteger(text);
+    const std::uint64_t maxMagnitude =
+        hexBits == 64 ? (std::uint64_t{1} << 63) - (negative ? 0 : 1)
+                      : (std::uint64_t{1} << 31) - (negative ? 0 : 1);
+    std::uint64_t magnitude = 0;
+    for (; j < rest.size(); ++j) {
+        if (!IsDigit(rest[j])) NotAnInteger(text);
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(rest[j] - '0');
+        if (magnitude > maxMagnitude) NotAnInteger(text);
+    }
+    if (negative) {
+        return magnitude == (std::uint64_t{1} << 63)
+                   ? std::numeric_limits<std::int64_t>::min()
+                   : -static_cast<std::int64_t>(magnitude);
+    }
+    return static_cast<std::int64_t>(magnitude);
+}
+
+// 10^n in extended precision; exact up to 10^27. Infinity when it leaves the range.
+long double PowerOfTen(std::int64_t n) {
+    long double result = 1.0L;
+    long double square = 10.0L;
+    while (n > 0) {
+        if (n & 1) result *= square;
+        n >>= 1;
+        if (n > 0) square *= square;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::int32_t WholeFromText(std::string_view text) {
+    return static_cast<std::int32_t>(ParseWhole(text, 32));
+}
+
+std::int64_t Whole64FromText(std::string_view text) { return ParseWhole(text, 64); }
+
+double DecimalFromText(std::string_view text, std::string_view decimalSeparator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+
+    long double mantissa = 0.0L;
+    bool anyMantissa = false;
+    std::int64_t fractionDigits = 0;
+    while (i < n && IsDigit(text[i])) {
+        mantissa = mantissa * 10.0L + static_cast<long double>(text[i] - '0');
+        anyMantissa = true;
+        ++i;
+    }
+    if (!decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator) {
+        // A separator alone is a mantissa too; it reads as 0.
+        anyMantissa = true;
+        i += decimalSeparator.size();
+        while (i < n && IsDigit(text[i])) {
+            mantissa = mantissa * 10.0L + static_cast<long double>(text[i] - '0');
+            ++fractionDigits;
+            ++i;
+        }
+    }
+    if (!anyMantissa) NotAFloat(text);
+
+    std::int64_t exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            ++i;
+        }
+        // Digits are taken while the exponent is still below 500; one left over is invalid.
+        while (i < n && IsDigit(text[i]) && exponent < 500) {
+            exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+
+    while (i < n && text[i] == ' ') ++i;
+    if (i != n) NotAFloat(text);
+    if (std::isinf(mantissa)) NotAFloat(text);
+
+    long double value = mantissa;
+    if (value != 0.0L) {
+        // Scale in steps that each stay inside the extended range, so a large digit count
+        // against a large exponent does not overflow on the way.
+        std::int64_t scale = exponent - fractionDigits;
+        while (scale != 0 && value != 0.0L && !std::isinf(value)) {
+            const std::int64_t step = scale > 0 ? std::min<std::int64_t>(scale, 4096)
+                                                : std::max<std::int64_t>(scale, -4096);
+            const long double power = PowerOfTen(step > 0 ? step : -step);
+            value = step > 0 ? value * power : value / power;
+            scale -= step;
+        }
+    }
+    if (negative) value = -value;
+
+    if (std::isinf(value) || std::isnan(value)) NotAFloat(text);
+    const double result = static_cast<double>(value);
+    if (std::isinf(result)) throw EOverflow();
+    return result;
+}
+
+std::int64_t TruncateToWhole(Ext x) {
+    const long double t = std::trunc(x.Value());
+    // 2^63 is exact in extended precision; the range is [-2^63, 2^63).
+    constexpr long double kLimit = 9223372036854775808.0L;
+    if (!(t >= -kLimit && t < kLimit)) {
+        throw EOverflow();
+    }
+    return static_cast<std::int64_t>(t);
+}
+
+std::string WholeToText(std::int64_t value) { return std::to_string(value); }
+
+}  // namespace calc

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "calc/Controls.h"
+#include "calc/Exceptions.h"
+
+namespace calc {
+
+inline constexpr const char *kBitrateSentence = "Unable to calculate bitrate.";
+inline constexpr const char *kVideoSizeSentence = "Unable to get video size.";
+inline constexpr const char *kMaxBitratesSentence = "Unable to calculate max bitrates.";
+inline constexpr const char *kOverheadSentence = "Unable to calculate mpeg/author overhead.";
+
+// The text of the first box of an error report: the failure's message, with a period added
+// when it ends in a character that sorts after ".".
+std::string ReportMessage(const std::string &message);
+
+// Shows a calculation failure: the message box, then the "Error" dialog with the sentence.
+void ReportCalcFailure(MainWindowControls &window, const Exception &failure,
+                       const std::string &sentence);
+
+// The recalculation of the main window. Every routine reports its own failures and returns
+// normally; outputs written before a failure keep their new texts.
+class Engine {
+public:
+    Engine(MainWindowControls &window, std::string decimalSeparator)
+        : window_(window), separator_(std::move(decimalSeparator)) {}
+
+    void CalculateBitrate();
+    double GetVideoSize(double bitrate);
+    void CalculateMaxBitrates();
+    void CalculateOverhead();
+
+    // True exactly while CalculateBitrate runs; a nested call returns at once.
+    bool Calculating = false;
+
+    const std::string &DecimalSeparator() const { return separator_; }
+
+private:
+    double Decimal(Control control) const;
+    double DiscBytes() const;
+    void DoCalculateBitrate();
+
+    MainWindowControls &window_;
+    std::string separator_;
+};
+
+}  // namespace calc

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace calc {
+
+// The failures of the calculation. Each carries the message the user sees.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) {}
+    const char *what() const noexcept override { return Message.c_str(); }
+
+    std::string Message;
+};
+
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Floating-point failures carry the name of their kind as their message.
+class EOverflow : public Exception {
+public:
+    EOverflow() : Exception("EOverflow") {}
+};
+
+class EZeroDivide : public Exception {
+public:
+    EZeroDivide() : Exception("EZeroDivide") {}
+};
+
+class EInvalidOp : public Exception {
+public:
+    EInvalidOp() : Exception("EInvalidOp") {}
+};
+
+}  // namespace calc
