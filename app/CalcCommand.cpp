@@ -76,7 +76,7 @@ struct Options {
 };
 
 const std::vector<std::string> &ValueOptions() {
-    static const std::vector<std::string> names{"media", "duration", "audio", "tracks", "size",
+    static const std::vector<std::string> names{"media", "duration", "audio",   "tracks", "size",
                                                 "unit",  "discs",    "kilobit", "free"};
     return names;
 }
@@ -89,10 +89,10 @@ Options Parse(const std::vector<std::string> &args) {
             throw UsageError{"unexpected argument '" + arg + "'"};
         }
         const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
-                                                                           : equals - 2);
-        const bool takesValue = std::find(ValueOptions().begin(), ValueOptions().end(), name) !=
-                                ValueOptions().end();
+        const std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const bool takesValue =
+            std::find(ValueOptions().begin(), ValueOptions().end(), name) != ValueOptions().end();
         if (takesValue) {
             if (equals != std::string::npos) {
                 options.values[name] = arg.substr(equals + 1);
@@ -121,7 +121,8 @@ Options Parse(const std::vector<std::string> &args) {
 
 std::optional<std::string> Value(const Options &options, const std::string &name) {
     const auto it = options.values.find(name);
-    if (it == options.values.end()) return std::nullopt;
+    if (it == options.values.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -181,15 +182,15 @@ int RunCalcCommand(const std::vector<std::string> &args, const std::string &deci
             out << "discplan-calc " << DISCPLAN_VERSION << "\n";
             return 0;
         }
-        controls.LoadPreset(
-            IndexOf(std::array<const char *, 4>{"DVD", "cDVD", "SVCD", "DivX"},
-                    Value(options, "media").value_or("DVD"), "media type"));
+        controls.LoadPreset(IndexOf(std::array<const char *, 4>{"DVD", "cDVD", "SVCD", "DivX"},
+                                    Value(options, "media").value_or("DVD"), "media type"));
         if (auto unit = Value(options, "unit")) {
             controls.SetItemIndex(Control::SizeBox, IndexOf(calc::kSizeUnits, *unit, "unit"));
         }
         if (auto kilobit = Value(options, "kilobit")) {
             const int index = *kilobit == "1000" ? 0 : *kilobit == "1024" ? 1 : -1;
-            if (index < 0) throw UsageError{"bits per kilobit must be 1000 or 1024"};
+            if (index < 0)
+                throw UsageError{"bits per kilobit must be 1000 or 1024"};
             controls.SetItemIndex(Control::BitsPerKiloBox, index);
         }
     } catch (const UsageError &usage) {

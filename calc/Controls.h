@@ -29,7 +29,7 @@ enum class Control {
 // What the calculation needs of the main window. The window implements it over its widgets;
 // the command-line tool and the tests implement it over plain texts.
 class MainWindowControls {
-public:
+  public:
     virtual ~MainWindowControls() = default;
 
     virtual std::string Text(Control control) const = 0;

@@ -15,12 +15,17 @@ namespace {
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -28,7 +33,8 @@ int HexDigit(char c) {
 // decimal magnitudes are limited to the signed range of the same width.
 std::int64_t ParseWhole(std::string_view text, int hexBits) {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
 
     const std::string_view rest = text.substr(i);
     std::size_t prefix = 0;
@@ -40,14 +46,17 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
 
     if (prefix != 0) {
         const std::string_view digits = rest.substr(prefix);
-        if (digits.empty()) NotAnInteger(text);
+        if (digits.empty())
+            NotAnInteger(text);
         const std::uint64_t limit =
             hexBits == 64 ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
         std::uint64_t value = 0;
         for (char c : digits) {
             const int d = HexDigit(c);
-            if (d < 0) NotAnInteger(text);
-            if (value > (limit >> 4)) NotAnInteger(text);
+            if (d < 0)
+                NotAnInteger(text);
+            if (value > (limit >> 4))
+                NotAnInteger(text);
             value = (value << 4) | static_cast<std::uint64_t>(d);
         }
         // The bit pattern is the result: eight F digits read as -1.
@@ -63,20 +72,22 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
         negative = rest[j] == '-';
         ++j;
     }
-    if (j == rest.size()) NotAnInteger(text);
-    const std::uint64_t maxMagnitude =
-        hexBits == 64 ? (std::uint64_t{1} << 63) - (negative ? 0 : 1)
-                      : (std::uint64_t{1} << 31) - (negative ? 0 : 1);
+    if (j == rest.size())
+        NotAnInteger(text);
+    const std::uint64_t maxMagnitude = hexBits == 64
+                                           ? (std::uint64_t{1} << 63) - (negative ? 0 : 1)
+                                           : (std::uint64_t{1} << 31) - (negative ? 0 : 1);
     std::uint64_t magnitude = 0;
     for (; j < rest.size(); ++j) {
-        if (!IsDigit(rest[j])) NotAnInteger(text);
+        if (!IsDigit(rest[j]))
+            NotAnInteger(text);
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(rest[j] - '0');
-        if (magnitude > maxMagnitude) NotAnInteger(text);
+        if (magnitude > maxMagnitude)
+            NotAnInteger(text);
     }
     if (negative) {
-        return magnitude == (std::uint64_t{1} << 63)
-                   ? std::numeric_limits<std::int64_t>::min()
-                   : -static_cast<std::int64_t>(magnitude);
+        return magnitude == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
+                                                     : -static_cast<std::int64_t>(magnitude);
     }
     return static_cast<std::int64_t>(magnitude);
 }
@@ -86,9 +97,11 @@ long double PowerOfTen(std::int64_t n) {
     long double result = 1.0L;
     long double square = 10.0L;
     while (n > 0) {
-        if (n & 1) result *= square;
+        if (n & 1)
+            result *= square;
         n >>= 1;
-        if (n > 0) square *= square;
+        if (n > 0)
+            square *= square;
     }
     return result;
 }
@@ -99,12 +112,15 @@ std::int32_t WholeFromText(std::string_view text) {
     return static_cast<std::int32_t>(ParseWhole(text, 32));
 }
 
-std::int64_t Whole64FromText(std::string_view text) { return ParseWhole(text, 64); }
+std::int64_t Whole64FromText(std::string_view text) {
+    return ParseWhole(text, 64);
+}
 
 double DecimalFromText(std::string_view text, std::string_view decimalSeparator) {
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
 
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
@@ -130,7 +146,8 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
             ++i;
         }
     }
-    if (!anyMantissa) NotAFloat(text);
+    if (!anyMantissa)
+        NotAFloat(text);
 
     std::int64_t exponent = 0;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
@@ -145,12 +162,16 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
             exponent = exponent * 10 + (text[i] - '0');
             ++i;
         }
-        if (negativeExponent) exponent = -exponent;
+        if (negativeExponent)
+            exponent = -exponent;
     }
 
-    while (i < n && text[i] == ' ') ++i;
-    if (i != n) NotAFloat(text);
-    if (std::isinf(mantissa)) NotAFloat(text);
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        NotAFloat(text);
+    if (std::isinf(mantissa))
+        NotAFloat(text);
 
     long double value = mantissa;
     if (value != 0.0L) {
@@ -165,11 +186,14 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
             scale -= step;
         }
     }
-    if (negative) value = -value;
+    if (negative)
+        value = -value;
 
-    if (std::isinf(value) || std::isnan(value)) NotAFloat(text);
+    if (std::isinf(value) || std::isnan(value))
+        NotAFloat(text);
     const double result = static_cast<double>(value);
-    if (std::isinf(result)) throw EOverflow();
+    if (std::isinf(result))
+        throw EOverflow();
     return result;
 }
 
@@ -183,6 +207,8 @@ std::int64_t TruncateToWhole(Ext x) {
     return static_cast<std::int64_t>(t);
 }
 
-std::string WholeToText(std::int64_t value) { return std::to_string(value); }
+std::string WholeToText(std::int64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace calc

@@ -19,17 +19,19 @@ constexpr long double kKeptFractionSvcd = 0.980392156862745080964094L;
 constexpr std::int64_t kDvdBudget = 9800000;
 constexpr std::int64_t kSvcdBudget = 2788000;
 
-std::string Whole(std::int64_t value) { return WholeToText(value); }
+std::string Whole(std::int64_t value) {
+    return WholeToText(value);
+}
 
 // Resets the re-entry flag however the run ends.
 class CalculatingScope {
-public:
+  public:
     explicit CalculatingScope(bool &flag) : flag_(flag) { flag_ = true; }
     ~CalculatingScope() { flag_ = false; }
     CalculatingScope(const CalculatingScope &) = delete;
     CalculatingScope &operator=(const CalculatingScope &) = delete;
 
-private:
+  private:
     bool &flag_;
 };
 
@@ -177,8 +179,7 @@ void Engine::DoCalculateBitrate() {
                               : type == 1 ? Control::cDVDMaxLbl
                                           : Control::SVCDMaxLbl;
         const std::int64_t kilobits = Whole64FromText(window_.Text(label));
-        if (__builtin_mul_overflow(kilobits, static_cast<std::int64_t>(bitsPerKilobit),
-                                   &maximum)) {
+        if (__builtin_mul_overflow(kilobits, static_cast<std::int64_t>(bitsPerKilobit), &maximum)) {
             throw EOverflow();
         }
     }
@@ -196,8 +197,7 @@ void Engine::DoCalculateBitrate() {
     const double totalBytes = (Ext(disks) * discBytes).Store();
     const double freeBytes = (Ext(Decimal(Control::FreeSpaceEdit)) * 1024 * 1024 * disks).Store();
     const Ext overheadBytes = Ext(Whole64FromText(window_.Text(Control::OverheadEdit))) * 1048576;
-    const double videoBytes =
-        (Ext(totalBytes) - audioBytes - freeBytes - overheadBytes).Store();
+    const double videoBytes = (Ext(totalBytes) - audioBytes - freeBytes - overheadBytes).Store();
 
     double bitrate = (Ext(videoBytes) / seconds * 8).Store();
     if (Ext(maximum) < Ext(bitrate) && maximum != -1 && !window_.IgnoreMaxChecked()) {

@@ -23,7 +23,7 @@ void ReportCalcFailure(MainWindowControls &window, const Exception &failure,
 // The recalculation of the main window. Every routine reports its own failures and returns
 // normally; outputs written before a failure keep their new texts.
 class Engine {
-public:
+  public:
     Engine(MainWindowControls &window, std::string decimalSeparator)
         : window_(window), separator_(std::move(decimalSeparator)) {}
 
@@ -37,7 +37,7 @@ public:
 
     const std::string &DecimalSeparator() const { return separator_; }
 
-private:
+  private:
     double Decimal(Control control) const;
     double DiscBytes() const;
     void DoCalculateBitrate();

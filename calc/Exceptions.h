@@ -8,7 +8,7 @@ namespace calc {
 
 // The failures of the calculation. Each carries the message the user sees.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : Message(std::move(message)) {}
     const char *what() const noexcept override { return Message.c_str(); }
 
@@ -16,23 +16,23 @@ public:
 };
 
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // Floating-point failures carry the name of their kind as their message.
 class EOverflow : public Exception {
-public:
+  public:
     EOverflow() : Exception("EOverflow") {}
 };
 
 class EZeroDivide : public Exception {
-public:
+  public:
     EZeroDivide() : Exception("EZeroDivide") {}
 };
 
 class EInvalidOp : public Exception {
-public:
+  public:
     EInvalidOp() : Exception("EInvalidOp") {}
 };
 

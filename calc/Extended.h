@@ -13,7 +13,7 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // An extended-precision value whose arithmetic fails instead of producing an infinity or a
 // NaN. Intermediate results stay extended; Store() is the one place a value becomes a double.
 class Ext {
-public:
+  public:
     constexpr Ext() = default;
     constexpr Ext(long double v) : v_(v) {}  // NOLINT: numbers enter formulas implicitly
     constexpr Ext(double v) : v_(v) {}       // NOLINT
@@ -46,7 +46,7 @@ public:
     }
     friend bool operator<(Ext a, Ext b) { return a.v_ < b.v_; }
 
-private:
+  private:
     static Ext Checked(long double r) {
         if (std::isnan(r)) {
             throw EInvalidOp();

@@ -54,7 +54,9 @@ int TextControls::ItemIndex(Control control) const {
     return it == indices_.end() ? -1 : it->second;
 }
 
-void TextControls::SetText(Control control, const std::string &text) { texts_[control] = text; }
+void TextControls::SetText(Control control, const std::string &text) {
+    texts_[control] = text;
+}
 
 void TextControls::ShowErrorMessageBox(const std::string &message) {
     reports.push_back({message, ""});

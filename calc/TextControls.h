@@ -17,7 +17,7 @@ struct Report {
 // The main window's controls as plain texts, starting from the window's stored texts with
 // the first item of each list chosen. Error reports are collected instead of shown.
 class TextControls : public MainWindowControls {
-public:
+  public:
     TextControls();
 
     std::string Text(Control control) const override;
@@ -35,7 +35,7 @@ public:
     bool ignoreMax = false;
     std::vector<Report> reports;
 
-private:
+  private:
     std::map<Control, std::string> texts_;
     std::map<Control, int> indices_;
 };
