@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 out=$PWD
-testdata=$PWD/../tests/jpeg/data
+testdata=$(cd .. && pwd)/tests/jpeg/data
 
 if command -v magick >/dev/null 2>&1; then
     im=(magick)

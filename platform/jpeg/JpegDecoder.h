@@ -4,7 +4,7 @@
 #include <QImage>
 #include <stdexcept>
 
-// A picture libjpeg could not read, or one too large to hold; what() is libjpeg's own message.
+// A picture libjpeg could not read (what() is libjpeg's own message), or one too large to hold.
 class JpegError : public std::runtime_error {
   public:
     using runtime_error::runtime_error;
