@@ -25,6 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Written pictures carry no dates or comments, so a re-run changes nothing.
+# shellcheck disable=SC2054  # the commas belong to one ImageMagick setting
 png_opts=(-strip -define png:exclude-chunk=date,time,gAMA,cHRM,bKGD)
 jpeg_opts=(-strip -interlace none -sampling-factor 2x2 -quality 85)
 
