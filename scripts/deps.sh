@@ -6,7 +6,7 @@ DISCPLAN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core
+  xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core desktop-file-utils
 )
 
 discplan_missing_packages() {
