@@ -19,17 +19,8 @@ int main() {
     char pauseLine[5] = {};
     // volatile: the pause is the counting itself, so the compiler must not drop the loop.
     volatile int pauseCounter = 0;
-
-    // The text appears at once, on the second pass; the length of the pause is the count alone.
-    auto busyPause = [&pauseCounter](const char *text, int limit) {
-        pauseCounter = 0;
-        do {
-            if (pauseCounter == 1) {
-                std::cout << text;
-            }
-            pauseCounter = pauseCounter + 1;
-        } while (pauseCounter <= limit);
-    };
+    const char *pauseText = nullptr;
+    int pauseLimit = 0;
 
     std::cout << "     MAXIMISE THIS WINDOW TO ELIMINATE WORD SPACING PROBLEMS\n";
     std::cout << "\n\n This program adds all the numbers between two numbers.\n";
@@ -96,12 +87,23 @@ int main() {
             if (!std::cin.getline(pauseLine, sizeof pauseLine)) {
                 break;
             }
-            busyPause("\n\n\n\n\n                        ...Returning...", 40'000'000);
+            pauseText = "\n\n\n\n\n                        ...Returning...";
+            pauseLimit = 40'000'000;
         } else if (choice == 2) {
-            busyPause("\n\n                   ...Returning...\n\n\n\n\n\n", 30'000'000);
+            pauseText = "\n\n                   ...Returning...\n\n\n\n\n\n";
+            pauseLimit = 30'000'000;
         } else {
             break;
         }
+
+        // The text appears at once, on the second pass; the pause is the count, not a time.
+        pauseCounter = 0;
+        do {
+            if (pauseCounter == 1) {
+                std::cout << pauseText;
+            }
+            pauseCounter = pauseCounter + 1;
+        } while (pauseCounter <= pauseLimit);
     }
 
     std::cout << "\n\n\n Um....that was not a valid input   :(";
