@@ -1,9 +1,8 @@
 // Hostile standard input: whatever arrives, rangesum ends by itself with exit code 0.
 //
 // The streams come from a seeded generator; the seed and the count are printed so a failure can
-// be replayed. RANGESUM_GARBAGE_SEED and RANGESUM_GARBAGE_RUNS choose other ones, e.g.
-//   RANGESUM_GARBAGE_RUNS=20000 RANGESUM_GARBAGE_SEED=7
-//   build/default/tests/rangesum/rangesum_garbage_test
+// be replayed. RANGESUM_GARBAGE_SEED and RANGESUM_GARBAGE_RUNS choose other ones; a longer run:
+//   RANGESUM_GARBAGE_RUNS=20000 RANGESUM_GARBAGE_SEED=7 ctest --test-dir build/default -R Garbage
 
 #include <gtest/gtest.h>
 
