@@ -1,0 +1,134 @@
+#include "platform/Application.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QHelpEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
+
+#include <exception>
+
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+namespace {
+
+int g_hintHidePause = kDefaultHintHidePauseMs;
+bool g_terminated = false;
+
+// The application style with the platform's tooltip pause.
+class HintTimingStyle : public QProxyStyle {
+  public:
+    HintTimingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) {
+            return kHintPauseMs;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Shows a widget's own tooltip for HintHidePause() instead of Qt's length-based time.
+class TooltipFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) {
+            return false;
+        }
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->toolTip().isEmpty()) {
+            return false;
+        }
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), g_hintHidePause);
+        return true;
+    }
+};
+
+}  // namespace
+
+void InitializeApplication() {
+    InstallFontSubstitutions();
+    InstallTooltipTiming();
+}
+
+void InstallFontSubstitutions() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("Times New Roman"),
+        {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+}
+
+void InstallTooltipTiming() {
+    static TooltipFilter *filter = nullptr;
+    if (filter != nullptr || qApp == nullptr) {
+        return;
+    }
+    filter = new TooltipFilter(qApp);
+    qApp->installEventFilter(filter);
+    QApplication::setStyle(new HintTimingStyle);
+}
+
+void SetHintHidePause(int ms) {
+    g_hintHidePause = ms;
+}
+
+int HintHidePause() {
+    return g_hintHidePause;
+}
+
+void TerminateApplication() {
+    g_terminated = true;
+    QCoreApplication::exit(0);
+}
+
+bool ApplicationTerminated() {
+    return g_terminated;
+}
+
+int RunApplication() {
+    if (g_terminated) {
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+QString ApplicationTitleFromPath(const QString &programFile) {
+    QString name = QFileInfo(programFile).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.size() <= 1) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+    return ApplicationTitleFromPath(QCoreApplication::applicationFilePath());
+}
+
+}  // namespace platform
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &failure) {
+        platform::ShowException(QString::fromUtf8(failure.what()));
+    }
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Start-up and the application object's services: initialisation, the title, tooltip timing,
+// ending the message loop, and the default display of an exception that a handler let escape.
+
+#include <QApplication>
+#include <QString>
+
+namespace platform {
+
+// The platform's usual pause before a tooltip shows, and the default time it stays.
+constexpr int kHintPauseMs = 500;
+constexpr int kDefaultHintHidePauseMs = 2500;
+
+// Once, before any window is created: font substitutions and tooltip timing.
+void InitializeApplication();
+
+// Maps the fonts that the window layouts name to installed look-alikes: "MS Sans Serif" to
+// Liberation Sans (or DejaVu Sans), "Times New Roman" to Liberation Serif (or DejaVu Serif),
+// "Comic Sans MS" to DejaVu Sans (or Liberation Sans).
+void InstallFontSubstitutions();
+
+// Tooltips show after kHintPauseMs and stay HintHidePause() ms, for every widget with a
+// toolTip; widgets without one show none.
+void InstallTooltipTiming();
+void SetHintHidePause(int ms);
+int HintHidePause();
+
+// Ends the message loop; the program goes on until the current event is handled. Windows are
+// not closed by it (no OnClose is raised).
+void TerminateApplication();
+bool ApplicationTerminated();
+// Runs the message loop, unless the application was terminated before it started.
+int RunApplication();
+
+// The program file's name without its folder, cut at its first ".", with every letter after
+// the first in lower case: "/opt/x/DiscPlan.Bin" gives "Discplan".
+QString ApplicationTitleFromPath(const QString &programFile);
+QString ApplicationTitle();
+
+}  // namespace platform
+
+// The application object. An exception that escapes an event handler is shown in a message
+// box (platform::ShowException) and the program goes on with the next event.
+class TApplication : public QApplication {
+  public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

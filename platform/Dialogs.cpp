@@ -1,0 +1,91 @@
+#include "platform/Dialogs.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "platform/Application.h"
+
+namespace platform {
+
+namespace {
+
+// The message dialog sits at the centre of the screen, not over the window that was active.
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent *event) override {
+        QMessageBox::showEvent(event);  // settles the box's size first
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2,
+                 area.y() + (area.height() - height()) / 2);
+        }
+    }
+};
+
+class RealPresenter : public DialogPresenter {
+  public:
+    void ShowMessageBox(const QString &caption, const QString &text) override {
+        CreateBox(BoxKind::MessageBox, caption, text)->exec();
+    }
+    void ShowErrorDialog(const QString &caption, const QString &text) override {
+        CreateBox(BoxKind::ErrorDialog, caption, text)->exec();
+    }
+};
+
+RealPresenter g_realPresenter;
+DialogPresenter *g_presenter = &g_realPresenter;
+
+}  // namespace
+
+DialogPresenter::~DialogPresenter() = default;
+
+void SetDialogPresenter(DialogPresenter *presenter) {
+    g_presenter = presenter != nullptr ? presenter : &g_realPresenter;
+}
+
+DialogPresenter *CurrentDialogPresenter() {
+    return g_presenter;
+}
+
+std::unique_ptr<QMessageBox> CreateBox(BoxKind kind, const QString &caption, const QString &text) {
+    std::unique_ptr<QMessageBox> box;
+    if (kind == BoxKind::ErrorDialog) {
+        box = std::make_unique<CentredMessageBox>();
+    } else {
+        box = std::make_unique<QMessageBox>();
+    }
+    box->setIcon(QMessageBox::Critical);
+    box->setWindowTitle(caption);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+void ShowErrorMessageBox(const QString &text) {
+    g_presenter->ShowMessageBox(ApplicationTitle(), text);
+}
+
+void ShowErrorDialog(const QString &text) {
+    g_presenter->ShowErrorDialog(QStringLiteral("Error"), text);
+}
+
+QString WithClosingPeriod(const QString &message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void ShowException(const QString &message) {
+    g_presenter->ShowMessageBox(ApplicationTitle(), WithClosingPeriod(message));
+}
+
+}  // namespace platform

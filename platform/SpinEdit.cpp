@@ -1,0 +1,329 @@
+#include "platform/SpinEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "locale/DecimalSeparator.h"
+#include "platform/WholeNumber.h"
+
+// One of the two arrow buttons. It never takes the focus; its steps and its repetition are its
+// own, driven by a timer on the GUI thread.
+class SpinArrowButton : public QWidget {
+  public:
+    SpinArrowButton(bool up, QWidget *parent, std::function<void()> pressed,
+                    std::function<void()> step)
+        : QWidget(parent), m_up(up), m_pressed(std::move(pressed)), m_step(std::move(step)) {
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+        m_timer.setObjectName(QStringLiteral("repeatTimer"));
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Repeat(); });
+    }
+
+    void CancelPress() {
+        m_timer.stop();
+        m_held = false;
+        m_under = false;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        QStyleOptionButton panel;
+        panel.initFrom(this);
+        panel.rect = rect();
+        panel.state |= (m_held && m_under) ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &panel, &painter, this);
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = rect().adjusted(2, 1, -2, -1);
+        style()->drawPrimitive(m_up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                               &arrow, &painter, this);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        m_held = true;
+        m_under = true;
+        update();
+        m_pressed();
+        m_timer.start(TCSpinEdit::kRepeatDelayMs);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (!m_held) {
+            event->ignore();  // the spin box reports the move
+            return;
+        }
+        event->accept();
+        const bool under = rect().contains(event->position().toPoint());
+        if (under != m_under) {
+            m_under = under;
+            update();
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() != Qt::LeftButton || !m_held) {
+            return;
+        }
+        const bool over = rect().contains(event->position().toPoint());
+        CancelPress();
+        if (over) {
+            m_step();
+        }
+    }
+
+    void hideEvent(QHideEvent *event) override {
+        CancelPress();
+        QWidget::hideEvent(event);
+    }
+
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+            CancelPress();
+        }
+        QWidget::changeEvent(event);
+    }
+
+  private:
+    void Repeat() {
+        // A message box or a drop-down list opened meanwhile takes the mouse: the release will
+        // never come here, so the repetition must not go on by itself.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (QApplication::activePopupWidget() != nullptr ||
+            (modal != nullptr && modal != window())) {
+            CancelPress();
+            return;
+        }
+        m_timer.start(TCSpinEdit::kRepeatIntervalMs);
+        if (m_held && m_under) {
+            m_step();
+        }
+    }
+
+    bool m_up;
+    std::function<void()> m_pressed;
+    std::function<void()> m_step;
+    QTimer m_timer;
+    bool m_held = false;
+    bool m_under = false;
+};
+
+namespace {
+
+constexpr int kButtonWidth = 15;
+
+// The characters of `text` that typing into a spin box refuses, in order.
+QString RefusedCharacters(const QString &text) {
+    static const QString separator = QString::fromStdString(discplan::UserDecimalSeparator());
+    QString refused;
+    for (QChar c : text) {
+        const bool digit = c.unicode() >= u'0' && c.unicode() <= u'9';
+        if (!digit && c != u'+' && c != u'-' && !separator.contains(c)) {
+            refused.append(c);
+        }
+    }
+    return refused;
+}
+
+// Whether `after` holds a refused character that `before` did not.
+bool AddsRefused(const QString &before, const QString &after) {
+    QString remaining = RefusedCharacters(before);
+    for (QChar c : RefusedCharacters(after)) {
+        const qsizetype at = remaining.indexOf(c);
+        if (at < 0) {
+            return true;
+        }
+        remaining.remove(at, 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+TCSpinEdit::TCSpinEdit(QWidget *parent) : QWidget(parent), m_edit(new QLineEdit(this)) {
+    m_edit->setObjectName(QStringLiteral("edit"));
+    m_up = new SpinArrowButton(
+        true, this, [this] { m_edit->setFocus(Qt::MouseFocusReason); }, [this] { StepUp(); });
+    m_up->setObjectName(QStringLiteral("upButton"));
+    m_down = new SpinArrowButton(
+        false, this, [this] { m_edit->setFocus(Qt::MouseFocusReason); }, [this] { StepDown(); });
+    m_down->setObjectName(QStringLiteral("downButton"));
+
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_edit);
+    setMouseTracking(true);
+    m_edit->setMouseTracking(true);
+    m_edit->setAttribute(Qt::WA_NoMousePropagation);
+    m_edit->setTextMargins(0, 0, kButtonWidth, 0);
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QLineEdit::textEdited, this, &TCSpinEdit::UserEdited);
+}
+
+TCSpinEdit::~TCSpinEdit() = default;
+
+QString TCSpinEdit::Text() const {
+    return m_edit->text();
+}
+
+void TCSpinEdit::setText(const QString &text) {
+    if (text == m_edit->text()) {
+        return;
+    }
+    m_edit->setText(text);
+    m_lastText = text;
+    emit OnChange();
+}
+
+int TCSpinEdit::PeekValue() const {
+    return platform::ParseWholeNumber(Text()).value_or(m_minValue);
+}
+
+int TCSpinEdit::Value() {
+    if (const auto value = platform::ParseWholeNumber(Text())) {
+        return *value;
+    }
+    setText(QString::number(m_minValue));
+    return m_minValue;
+}
+
+qint64 TCSpinEdit::Clamped(qint64 value) const {
+    if (m_maxValue != m_minValue) {
+        if (value < m_minValue) {
+            value = m_minValue;
+        } else if (value > m_maxValue) {
+            value = m_maxValue;
+        }
+    }
+    // A step beyond the 32-bit range stops at its end rather than wrapping round.
+    return std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
+                              std::numeric_limits<qint32>::max());
+}
+
+void TCSpinEdit::setValue(int value) {
+    // A range that is not yet complete (minimum above maximum) clamps nothing.
+    const qint64 v = m_minValue <= m_maxValue ? Clamped(value) : value;
+    setText(QString::number(v));
+}
+
+void TCSpinEdit::Step(int delta) {
+    const qint64 next = static_cast<qint64>(Value()) + delta;
+    setText(QString::number(Clamped(next)));
+}
+
+void TCSpinEdit::UserEdited(const QString &text) {
+    if (m_reverting) {
+        return;
+    }
+    if (AddsRefused(m_lastText, text)) {
+        // A paste or a drop that slipped past the key filter: undo it whole.
+        m_reverting = true;
+        m_edit->undo();
+        if (m_edit->text() != m_lastText) {
+            m_edit->setText(m_lastText);
+        }
+        m_reverting = false;
+        QApplication::beep();
+        return;
+    }
+    m_lastText = text;
+    emit OnChange();
+}
+
+bool TCSpinEdit::FilterKey(QKeyEvent *event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && mods == Qt::NoModifier) {
+        event->accept();
+        Step(event->key() == Qt::Key_Up ? +1 : -1);
+        return true;
+    }
+    QString inserted;
+    if (event->matches(QKeySequence::Paste)) {
+        inserted = QGuiApplication::clipboard()->text();
+    } else if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QString text = event->text();
+        if (!text.isEmpty() &&
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
+            inserted = text;
+        }
+    }
+    if (!RefusedCharacters(inserted).isEmpty()) {
+        event->accept();
+        QApplication::beep();
+        return true;
+    }
+    return false;
+}
+
+void TCSpinEdit::LeaveBox() {
+    if (m_minValue == m_maxValue) {
+        return;
+    }
+    const int value = Value();
+    const qint64 clamped = Clamped(value);
+    if (clamped != value) {
+        setText(QString::number(clamped));
+    }
+}
+
+bool TCSpinEdit::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_edit) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return FilterKey(static_cast<QKeyEvent *>(event));
+            case QEvent::FocusIn:
+                if (m_enter.FocusIn(static_cast<QFocusEvent *>(event)->reason())) {
+                    emit OnEnter();
+                }
+                break;
+            case QEvent::FocusOut: {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                m_enter.FocusOut(reason);
+                if (platform::EnterTracker::LeavesControl(reason)) {
+                    LeaveBox();
+                }
+                break;
+            }
+            case QEvent::MouseMove:
+                emit OnMouseMove();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCSpinEdit::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_edit);
+    const int buttonWidth = std::min(kButtonWidth, width() / 2);
+    const int inner = std::max(2, height() - 2 * frame);
+    const int upHeight = inner / 2;
+    m_edit->setGeometry(rect());
+    m_up->setGeometry(width() - frame - buttonWidth, frame, buttonWidth, upHeight);
+    m_down->setGeometry(width() - frame - buttonWidth, frame + upHeight, buttonWidth,
+                        inner - upHeight);
+}
+
+void TCSpinEdit::mouseMoveEvent(QMouseEvent *event) {
+    event->accept();
+    emit OnMouseMove();
+}
