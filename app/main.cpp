@@ -1,0 +1,26 @@
+// Discplan's entry routine: initialise, create the main window and then the About window
+// (which copies the main window's picture), run until Exit, and return 0.
+
+#include "ui/main/Main.h"
+#include "calc/Exceptions.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "ui/about/About.h"
+
+int main(int argc, char **argv) {
+    TApplication application(argc, argv);
+    try {
+        platform::InitializeApplication();
+        MainForm = new TMainForm();
+        AboutForm = new TAboutForm();
+        MainForm->show();
+        platform::RunApplication();
+    } catch (const calc::Exception &failure) {
+        platform::ShowException(QString::fromStdString(failure.Message));
+    }
+    delete AboutForm;
+    AboutForm = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+    return 0;
+}
