@@ -394,6 +394,24 @@ TEST_F(AboutFormTest, OnlyOkTakesTheFocusAndOnlyTheHintAreasAndLinksHaveHints) {
     EXPECT_EQ(AboutForm->Button1->text(), "OK");
 }
 
+TEST_F(AboutFormTest, EveryTextShowsWhole) {
+    ShowAndActivate(AboutForm);
+    for (TLabel *label : AboutForm->findChildren<TLabel *>()) {
+        EXPECT_TRUE(AboutForm->rect().contains(label->geometry()))
+            << label->objectName().toStdString() << " reaches outside the window";
+        if (label->AutoSize()) {
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->ShownText()))
+                << label->objectName().toStdString();
+        }
+    }
+    // The notice reads word, sign, year without one covering the other.
+    EXPECT_LE(AboutForm->Label1->geometry().right(), AboutForm->Image4->geometry().left());
+    EXPECT_LE(AboutForm->Image4->geometry().right(), AboutForm->Label5->geometry().left());
+    // The links on one row do not run into each other.
+    EXPECT_LT(AboutForm->EmailLbl->geometry().right(), AboutForm->QuenbyLbl->geometry().left());
+    EXPECT_LT(AboutForm->QuenbyLbl->geometry().right(), AboutForm->WebsiteLbl->geometry().left());
+}
+
 TEST_F(AboutFormTest, ControlsLieInTheirCreationOrder) {
     // Later controls lie above earlier ones: the pointer reaches the topmost one.
     struct Spot {
@@ -411,6 +429,10 @@ TEST_F(AboutFormTest, ControlsLieInTheirCreationOrder) {
         EXPECT_EQ(found != nullptr ? found->objectName() : QString(), spot.topmost)
             << "at " << spot.at.x() << "," << spot.at.y();
     }
+    // The credit and the year keep their own sizes; the credit is centred in its width.
+    EXPECT_EQ(AboutForm->Label6->size(), QSize(137, 13));
+    EXPECT_EQ(AboutForm->Label6->Alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(AboutForm->Label5->size(), QSize(49, 12));
     EXPECT_EQ(AboutForm->Label3->Caption(), "Version 1.0.0.2");
     EXPECT_EQ(AboutForm->Image1->Picture().size(), QSize(537, 405));
     EXPECT_EQ(AboutForm->Image4->Picture().size(), QSize(15, 15));
