@@ -83,6 +83,18 @@ class AboutFormTest : public ::testing::Test {
     }
 
     static QWidget *Control(const char *name) { return AboutForm->findChild<QWidget *>(name); }
+
+    // Moves the pointer to `at` on `widget` (its middle when null). Qt drops a move to where the
+    // pointer already is, so it first passes over the version line, which reacts to nothing.
+    static void MoveTo(QWidget *widget, QPoint at = {}) {
+        if (at.isNull()) {
+            at = widget->rect().center();
+        }
+        const QPoint hop =
+            widget == AboutForm->Label3 && at == QPoint(1, 1) ? QPoint(2, 2) : QPoint(1, 1);
+        QTest::mouseMove(AboutForm->Label3, hop);
+        QTest::mouseMove(widget, at);
+    }
 };
 
 std::string Describe(const std::vector<QColor> &colours) {
@@ -156,7 +168,7 @@ TEST_F(AboutFormTest, HoverColoursFollowThePointerAndStayWhenItLeaves) {
             const QPoint at = step.at.isNull() ? control->rect().center() : step.at;
             // The pointer must land on that control, not on something above it.
             ASSERT_EQ(AboutForm->childAt(control->mapTo(AboutForm, at)), control);
-            QTest::mouseMove(control, at);
+            MoveTo(control, at);
         }
         const std::vector<QColor> expected{step.website, step.email, step.quenby};
         EXPECT_EQ(LinkColours(), expected)
@@ -169,7 +181,7 @@ TEST_F(AboutFormTest, MovesOverTheWindowItselfColourAllLinksBlue) {
     AboutForm->EmailLblMouseMove();
     // Where no control covers the window (none does in use), the window's own handler runs.
     AboutForm->BackImage->hide();
-    QTest::mouseMove(AboutForm, QPoint(300, 395));
+    MoveTo(AboutForm, QPoint(300, 395));
     EXPECT_EQ(LinkColours(), (std::vector<QColor>{kBlue, kBlue, kBlue}));
 }
 
@@ -205,7 +217,7 @@ TEST_F(AboutFormTest, LinksHandTheirExactTargetsToTheDesktopAndTheWindowStaysOpe
             EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
             EXPECT_TRUE(label->font().underline());
 
-            QTest::mouseMove(label);
+            MoveTo(label);
             QTest::mouseClick(label, Qt::LeftButton);
             expected.append(QString::fromLatin1(link.target));
             EXPECT_EQ(recorder.Texts(), expected);
@@ -273,7 +285,7 @@ TEST_F(AboutFormTest, EscapeAndTabDoNotCloseTheWindow) {
 TEST_F(AboutFormTest, ColoursAndPictureStayFromOneShowingToTheNext) {
     QImage firstStrip;
     EXPECT_EQ(ShowModalAndRun([&] {
-                  QTest::mouseMove(AboutForm->EmailLbl);
+                  MoveTo(AboutForm->EmailLbl);
                   firstStrip = AboutForm->grab(QRect(0, 369, 537, 66)).toImage();
                   // OK by keyboard, so the pointer never leaves the link.
                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -284,9 +296,9 @@ TEST_F(AboutFormTest, ColoursAndPictureStayFromOneShowingToTheNext) {
                   EXPECT_EQ(LinkColours(), (std::vector<QColor>{kBlue, kGreen, kBlue}))
                       << "still green from the first showing";
                   EXPECT_EQ(AboutForm->BackImage->Picture().size(), QSize(1500, 870));
-                  QTest::mouseMove(AboutForm->BackImage, QPoint(300, 395));
+                  MoveTo(AboutForm->BackImage, QPoint(300, 395));
                   EXPECT_EQ(LinkColours(), (std::vector<QColor>{kBlue, kBlue, kBlue}));
-                  QTest::mouseMove(AboutForm->EmailLbl);
+                  MoveTo(AboutForm->EmailLbl);
                   EXPECT_EQ(AboutForm->grab(QRect(0, 369, 537, 66)).toImage(), firstStrip)
                       << "the same strip as the first time";
                   CloseWithOk();
