@@ -17,6 +17,7 @@ namespace platform {
 namespace {
 
 int g_hintHidePause = kDefaultHintHidePauseMs;
+std::function<void()> g_beepHandler;
 bool g_terminated = false;
 
 // The application style with the platform's tooltip pause.
@@ -78,6 +79,18 @@ void InstallTooltipTiming() {
     filter = new TooltipFilter(qApp);
     qApp->installEventFilter(filter);
     QApplication::setStyle(new HintTimingStyle);
+}
+
+void Beep() {
+    if (g_beepHandler) {
+        g_beepHandler();
+    } else {
+        QApplication::beep();
+    }
+}
+
+void SetBeepHandler(std::function<void()> handler) {
+    g_beepHandler = std::move(handler);
 }
 
 void SetHintHidePause(int ms) {

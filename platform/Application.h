@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // The platform's usual pause before a tooltip shows, and the default time it stays.
@@ -25,6 +27,11 @@ void InstallFontSubstitutions();
 void InstallTooltipTiming();
 void SetHintHidePause(int ms);
 int HintHidePause();
+
+// The system's default beep (a refused key). Tests may catch it with SetBeepHandler; an empty
+// handler restores the real beep.
+void Beep();
+void SetBeepHandler(std::function<void()> handler);
 
 // Ends the message loop; the program goes on until the current event is handled. Windows are
 // not closed by it (no OnClose is raised).

@@ -1,5 +1,7 @@
 #include "platform/EnterTracker.h"
 
+#include <QApplication>
+
 namespace platform {
 
 bool EnterTracker::FocusIn(Qt::FocusReason) {
@@ -17,7 +19,9 @@ void EnterTracker::FocusOut(Qt::FocusReason reason) {
 }
 
 bool EnterTracker::LeavesControl(Qt::FocusReason reason) {
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    // While a drop-down list is open the focus only visits it.
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+           QApplication::activePopupWidget() == nullptr;
 }
 
 }  // namespace platform

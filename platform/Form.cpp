@@ -117,7 +117,10 @@ void TForm::PlaceAtFirstShow() {
     }
     const QRect area =
         m_position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    // The whole window, frame included, as far as the frame is known yet.
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
 }
 
 int TForm::ShowModal() {
@@ -127,7 +130,6 @@ int TForm::ShowModal() {
     m_modalResult = 0;
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
     activateWindow();
     if (m_modalResult == 0) {
         QEventLoop loop;

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "locale/DecimalSeparator.h"
+#include "platform/Application.h"
 #include "platform/WholeNumber.h"
 
 // One of the two arrow buttons. It never takes the focus; its steps and its repetition are its
@@ -240,7 +241,7 @@ void TCSpinEdit::UserEdited(const QString &text) {
             m_edit->setText(m_lastText);
         }
         m_reverting = false;
-        QApplication::beep();
+        platform::Beep();
         return;
     }
     m_lastText = text;
@@ -266,7 +267,7 @@ bool TCSpinEdit::FilterKey(QKeyEvent *event) {
     }
     if (!RefusedCharacters(inserted).isEmpty()) {
         event->accept();
-        QApplication::beep();
+        platform::Beep();
         return true;
     }
     return false;

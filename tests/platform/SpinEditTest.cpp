@@ -1,0 +1,236 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include "locale/DecimalSeparator.h"
+#include "platform/Application.h"
+#include "platform/Edit.h"
+#include "platform/Form.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/UiTest.h"
+
+namespace {
+
+// A spin box on a window, with a change handler that reads the value as the main window's
+// handlers do (so a text that is no number is replaced by the minimum from inside the handler).
+class SpinFixture {
+  public:
+    SpinFixture(int min, int max, const QString &text, bool handlerReadsValue = true)
+        : spin(new TCSpinEdit(&form)), other(new TEdit(&form)) {
+        form.setClientSize(QSize(200, 80));
+        spin->setGeometry(10, 10, 47, 22);
+        other->setGeometry(10, 40, 100, 21);
+        spin->setMinValue(min);
+        spin->setMaxValue(max);
+        spin->setText(text);
+        QObject::connect(spin, &TCSpinEdit::OnChange, [this, handlerReadsValue] {
+            seen.append(spin->Text());
+            if (handlerReadsValue) {
+                valuesRead.append(spin->Value());
+            }
+        });
+        platform::SetBeepHandler([this] { ++beeps; });
+        uitest::ShowAndActivate(&form);
+        spin->setFocus(Qt::TabFocusReason);
+    }
+    ~SpinFixture() { platform::SetBeepHandler({}); }
+
+    QLineEdit *Edit() const { return spin->Editor(); }
+    QWidget *Button(const char *name) const { return spin->findChild<QWidget *>(name); }
+    void ReplaceTextByTyping(const QString &text) {
+        QTest::keyClick(Edit(), Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) {
+            QTest::keyClick(Edit(), Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(Edit(), text);
+        }
+    }
+    void Forget() {
+        seen.clear();
+        valuesRead.clear();
+    }
+
+    TForm form;
+    TCSpinEdit *spin;
+    TEdit *other;
+    QStringList seen;  // the text as each OnChange handler found it
+    QList<int> valuesRead;
+    int beeps = 0;
+};
+
+enum class Action { TypeThenTab, DeleteAll, KeyUp, KeyDown, UpButton, DownButton };
+
+struct SpinCase {
+    const char *name;
+    int min;
+    int max;
+    const char *start;
+    Action action;
+    const char *typed;       // for TypeThenTab
+    const char *expected;    // the text afterwards
+    QStringList handlerSaw;  // texts seen by OnChange handlers during the action
+};
+
+class SpinContractTest : public ::testing::TestWithParam<SpinCase> {};
+
+TEST_P(SpinContractTest, EndsWithTheExpectedTextAndEvents) {
+    const SpinCase &c = GetParam();
+    SpinFixture f(c.min, c.max, c.start);
+    switch (c.action) {
+        case Action::TypeThenTab:
+            f.ReplaceTextByTyping(c.typed);
+            f.Forget();
+            QTest::keyClick(f.Edit(), Qt::Key_Tab);
+            EXPECT_TRUE(f.other->hasFocus());
+            break;
+        case Action::DeleteAll:
+            f.Forget();
+            f.ReplaceTextByTyping("");
+            break;
+        case Action::KeyUp:
+            f.Forget();
+            QTest::keyClick(f.Edit(), Qt::Key_Up);
+            break;
+        case Action::KeyDown:
+            f.Forget();
+            QTest::keyClick(f.Edit(), Qt::Key_Down);
+            break;
+        case Action::UpButton:
+            f.Forget();
+            QTest::mouseClick(f.Button("upButton"), Qt::LeftButton);
+            break;
+        case Action::DownButton:
+            f.Forget();
+            QTest::mouseClick(f.Button("downButton"), Qt::LeftButton);
+            break;
+    }
+    EXPECT_EQ(f.spin->Text(), c.expected);
+    EXPECT_EQ(f.seen, c.handlerSaw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpinContractTest,
+    ::testing::Values(
+        SpinCase{"ZeroInDisksIsClampedOnTab", 1, 999, "1", Action::TypeThenTab, "0", "1", {"1"}},
+        SpinCase{
+            "TooManyTracksClampedOnTab", 0, 999, "1", Action::TypeThenTab, "1500", "999", {"999"}},
+        SpinCase{"InRangeStaysOnTab", 1, 999, "1", Action::TypeThenTab, "25", "25", {}},
+        // A lone sign is no number: the handler's read puts the minimum back while typing.
+        SpinCase{"LoneSignBecomesMinimum", 1, 999, "7", Action::TypeThenTab, "-", "1", {}},
+        SpinCase{"NoRangeNoClamping", 0, 0, "1", Action::TypeThenTab, "1500", "1500", {}},
+        // The handler's read of the empty text writes the minimum back at once, which raises
+        // the handler again from inside the read.
+        SpinCase{"DeletedDisksBecomeMinimum", 1, 999, "7", Action::DeleteAll, "", "1", {"", "1"}},
+        SpinCase{"DeletedTracksBecomeMinimum", 0, 999, "7", Action::DeleteAll, "", "0", {"", "0"}},
+        SpinCase{"UpAtMaximumRaisesNothing", 1, 999, "999", Action::KeyUp, "", "999", {}},
+        SpinCase{"DownAtMinimumRaisesNothing", 1, 999, "1", Action::KeyDown, "", "1", {}},
+        SpinCase{"UpSteps", 1, 999, "5", Action::KeyUp, "", "6", {"6"}},
+        SpinCase{"DownSteps", 0, 999, "5", Action::KeyDown, "", "4", {"4"}},
+        SpinCase{"UpFromOutOfRangeClamps", 0, 999, "1500", Action::KeyUp, "", "999", {"999"}},
+        SpinCase{
+            "UpFromNoNumberStartsAtMinimum", 1, 999, "1.5", Action::KeyUp, "", "2", {"1", "2"}},
+        SpinCase{"UpButtonSteps", 1, 999, "1", Action::UpButton, "", "2", {"2"}},
+        SpinCase{"DownButtonSteps", 0, 999, "1", Action::DownButton, "", "0", {"0"}},
+        SpinCase{"DownButtonAtMinimumRaisesNothing", 1, 999, "1", Action::DownButton, "", "1", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TCSpinEditTest, ProgramWritesFollowTheTextRules) {
+    TCSpinEdit spin;
+    spin.setMinValue(1);
+    spin.setMaxValue(999);
+    QStringList seen;
+    QObject::connect(&spin, &TCSpinEdit::OnChange, [&] { seen.append(spin.Text()); });
+    spin.setText("5");
+    spin.setText("5");
+    spin.setValue(1500);  // clamped into the range
+    spin.setValue(999);
+    EXPECT_EQ(seen, (QStringList{"5", "999"}));
+}
+
+TEST(TCSpinEditTest, ReadingDoesNotClamp) {
+    TCSpinEdit spin;
+    spin.setMinValue(1);
+    spin.setMaxValue(999);
+    spin.setText("1500");
+    EXPECT_EQ(spin.Value(), 1500);
+    EXPECT_EQ(spin.Text(), "1500");
+    spin.setText("$10");
+    EXPECT_EQ(spin.Value(), 16);
+    EXPECT_EQ(spin.Text(), "$10");
+}
+
+TEST(TCSpinEditTest, TypingRefusesEverythingButDigitsSignsAndTheSeparator) {
+    SpinFixture f(0, 999, "", false);
+    const QString separator = QString::fromStdString(discplan::UserDecimalSeparator());
+    f.Forget();
+    QTest::keyClicks(f.Edit(), "1a2 b");
+    EXPECT_EQ(f.spin->Text(), "12");
+    EXPECT_EQ(f.beeps, 3);
+    QTest::keyClicks(f.Edit(), "+-" + separator + "3");
+    EXPECT_EQ(f.spin->Text(), "12+-" + separator + "3");
+    EXPECT_EQ(f.beeps, 3);
+    // Every accepted key was one change; the refused ones raised nothing.
+    EXPECT_EQ(f.seen.size(), 6);
+}
+
+TEST(TCSpinEditTest, APasteWithARefusedCharacterIsRefusedWhole) {
+    SpinFixture f(0, 999, "1");
+    f.Forget();
+    QTest::keyClick(f.Edit(), Qt::Key_End);
+    QGuiApplication::clipboard()->setText("2x3");
+    QTest::keyClick(f.Edit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.spin->Text(), "1");
+    EXPECT_EQ(f.beeps, 1);
+    // Text that arrives by other ways (a drop, the selection clipboard) is checked as well.
+    f.Edit()->insert("7q");
+    EXPECT_EQ(f.spin->Text(), "1");
+    EXPECT_EQ(f.beeps, 2);
+    EXPECT_TRUE(f.seen.isEmpty());
+    QGuiApplication::clipboard()->setText("23");
+    QTest::keyClick(f.Edit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.spin->Text(), "123");
+    EXPECT_EQ(f.seen, QStringList{"123"});
+}
+
+TEST(TCSpinEditTest, PressingAButtonMovesTheFocusIntoTheBox) {
+    SpinFixture f(1, 999, "1");
+    f.other->setFocus(Qt::TabFocusReason);
+    int enters = 0;
+    QObject::connect(f.spin, &TCSpinEdit::OnEnter, [&] { ++enters; });
+    QTest::mousePress(f.Button("upButton"), Qt::LeftButton);
+    EXPECT_TRUE(f.Edit()->hasFocus());
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(f.spin->Text(), "1");  // the step comes with the release
+    QTest::mouseRelease(f.Button("upButton"), Qt::LeftButton);
+    EXPECT_EQ(f.spin->Text(), "2");
+}
+
+TEST(TCSpinEditTest, HoldingAButtonRepeatsTheStep) {
+    SpinFixture f(0, 999, "0");
+    QWidget *up = f.Button("upButton");
+    QElapsedTimer held;
+    held.start();
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::qWait(1500);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    const qint64 elapsed = held.elapsed();
+    const int steps = f.spin->Value();
+    // At least one repetition besides the step of the release; never more than the timer
+    // (first after 400 ms, then every 100 ms) can have made in the time held.
+    EXPECT_GE(steps, 3);
+    EXPECT_LE(steps,
+              1 + 1 + (elapsed - TCSpinEdit::kRepeatDelayMs) / TCSpinEdit::kRepeatIntervalMs);
+}
+
+TEST(TCSpinEditTest, RepetitionStopsWhileThePointerIsOffTheButton) {
+    SpinFixture f(0, 999, "0");
+    QWidget *up = f.Button("upButton");
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::mouseMove(up, QPoint(-30, 5));
+    QTest::qWait(900);
+    QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-30, 5));
+    EXPECT_EQ(f.spin->Text(), "0");
+}
+
+}  // namespace
