@@ -154,6 +154,7 @@ void Engine::CalculateBitrate() {
         return;
     }
     CalculatingScope scope(Calculating);
+    ++Runs;
     try {
         DoCalculateBitrate();
     } catch (const Exception &failure) {

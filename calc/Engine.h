@@ -34,6 +34,8 @@ class Engine {
 
     // True exactly while CalculateBitrate runs; a nested call returns at once.
     bool Calculating = false;
+    // How many runs of CalculateBitrate have started (refused nested calls do not count).
+    int Runs = 0;
 
     const std::string &DecimalSeparator() const { return separator_; }
 

@@ -20,6 +20,7 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     void CalculateMaxBitrates() { engine_.CalculateMaxBitrates(); }
     void CalculateOverhead() { engine_.CalculateOverhead(); }
     bool Calculating() const { return engine_.Calculating; }
+    int RecalculationCount() const { return engine_.Runs; }
 
     // What the calculation reads and writes.
     std::string Text(calc::Control control) const override;
