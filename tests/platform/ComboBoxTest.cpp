@@ -111,3 +111,23 @@ TEST_F(TComboBoxTest, EditableListRaisesChangeOnTypingAndOnAPick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TComboBoxTest, ChoosingWithTheMouseWhileAnEditableListHasTheFocus) {
+    auto *audio = new TComboBox(&form);
+    audio->setGeometry(100, 10, 73, 21);
+    audio->addItems({"192", "224"});
+    audio->setEditable(true);
+    list->setItemIndex(0);
+    uitest::ShowAndActivate(&form);
+    audio->lineEdit()->setFocus();
+    audio->lineEdit()->selectAll();
+    QTest::keyClicks(audio->lineEdit(), "abc");
+    events.clear();
+    QTest::mouseClick(list, Qt::LeftButton);
+    uitest::ClickDropDownRow(list, 1);
+    EXPECT_EQ(events, (QStringList{"Enter", "Click:1024", "Change:1024"}));
+}
+
+}  // namespace

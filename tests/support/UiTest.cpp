@@ -34,7 +34,10 @@ void ClickDropDownRow(QComboBox *box, int index) {
     ASSERT_TRUE(WaitFor([view] { return view->isVisible(); })) << "the drop-down is not open";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect row = view->visualRect(view->model()->index(index, 0));
+    // A row may reach beyond the list's visible width: click the part that shows.
+    const QRect row =
+        view->visualRect(view->model()->index(index, 0)).intersected(view->viewport()->rect());
+    ASSERT_FALSE(row.isEmpty()) << "row " << index << " is not visible";
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(WaitFor([view] { return !view->isVisible(); })) << "the drop-down stayed open";
 }
