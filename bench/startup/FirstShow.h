@@ -1,6 +1,6 @@
 #pragma once
 
-// Prints the wall-clock time at which a window is first exposed, then ends the program.
+// Prints the wall-clock time at which a window is first painted, then ends the program.
 // The harness started the process and takes the difference.
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ class FirstShowProbe : public QObject {
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Expose && !reported_) {
+        if (event->type() == QEvent::Paint && !reported_) {
             reported_ = true;
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
