@@ -21,13 +21,15 @@ struct PresetCase {
     int recalculations;   // when chosen right after start-up
 };
 
-void PrintTo(const PresetCase &c, std::ostream *os) { *os << "media type " << c.index; }
+void PrintTo(const PresetCase &c, std::ostream *os) {
+    *os << "media type " << c.index;
+}
 
 class PresetTest : public MainWindowTest, public ::testing::WithParamInterface<PresetCase> {
-protected:
+  protected:
     QStringList Inputs() {
-        return {w().DurationEdit->Text(),  w().AudioBox->Text(),       w().NumTracksEdit->Text(),
-                w().SizeBox->Text(),       w().SizeEdit->Text(),       w().NumDisksEdit->Text(),
+        return {w().DurationEdit->Text(),   w().AudioBox->Text(),     w().NumTracksEdit->Text(),
+                w().SizeBox->Text(),        w().SizeEdit->Text(),     w().NumDisksEdit->Text(),
                 w().BitsPerKiloBox->Text(), w().FreeSpaceEdit->Text()};
     }
 };
@@ -53,31 +55,30 @@ TEST_P(PresetTest, ChoosingAMediaTypeLoadsItsPresetAndRecalculates) {
 
 INSTANTIATE_TEST_SUITE_P(
     FourMediaTypes, PresetTest,
-    ::testing::Values(
-        PresetCase{0,
-                   {"90", "224", "1", "GB", "4.375", "1", "1000", "25"},
-                   {"9570", "9570", "2556", "92", "6548", "6548308",
-                    "Audio size = 151200 KB (147 MB)", "Video size = 4316512 KB (4215 MB)",
-                    "Total ISO size = 25 MB"},
-                   0},
-        PresetCase{1,
-                   {"60", "192", "1", "MB", "700", "1", "1000", "5"},
-                   {"9570", "9603", "2556", "14", "1390", "1390237",
-                    "Audio size = 86400 KB (84 MB)", "Video size = 610944 KB (596 MB)",
-                    "Total ISO size = 5 MB"},
-                   0},
-        PresetCase{2,
-                   {"90", "192", "1", "MB", "797", "2", "1000", "5"},
-                   {"9570", "9570", "2591", "31", "2215", "2215893",
-                    "Audio size = 129600 KB (126 MB)", "Video size = 1460671 KB (1426 MB)",
-                    "Total ISO size = 10 MB"},
-                   0},
-        PresetCase{3,
-                   {"90", "192", "1", "MB", "700", "1", "1000", "5"},
-                   {"9570", "9570", "2556", "0", "883", "883036",
-                    "Audio size = 129600 KB (126 MB)", "Video size = 582080 KB (568 MB)",
-                    "Total ISO size = 5 MB"},
-                   0}));
+    ::testing::Values(PresetCase{0,
+                                 {"90", "224", "1", "GB", "4.375", "1", "1000", "25"},
+                                 {"9570", "9570", "2556", "92", "6548", "6548308",
+                                  "Audio size = 151200 KB (147 MB)",
+                                  "Video size = 4316512 KB (4215 MB)", "Total ISO size = 25 MB"},
+                                 0},
+                      PresetCase{1,
+                                 {"60", "192", "1", "MB", "700", "1", "1000", "5"},
+                                 {"9570", "9603", "2556", "14", "1390", "1390237",
+                                  "Audio size = 86400 KB (84 MB)",
+                                  "Video size = 610944 KB (596 MB)", "Total ISO size = 5 MB"},
+                                 0},
+                      PresetCase{2,
+                                 {"90", "192", "1", "MB", "797", "2", "1000", "5"},
+                                 {"9570", "9570", "2591", "31", "2215", "2215893",
+                                  "Audio size = 129600 KB (126 MB)",
+                                  "Video size = 1460671 KB (1426 MB)", "Total ISO size = 10 MB"},
+                                 0},
+                      PresetCase{3,
+                                 {"90", "192", "1", "MB", "700", "1", "1000", "5"},
+                                 {"9570", "9570", "2556", "0", "883", "883036",
+                                  "Audio size = 129600 KB (126 MB)",
+                                  "Video size = 582080 KB (568 MB)", "Total ISO size = 5 MB"},
+                                 0}));
 
 TEST_F(MainWindowTest, PresetRecalculatesOnceForEachChangedFieldThenOnceMore) {
     // From start-up to "cDVD": duration, audio, size and free space change (one run each),
@@ -199,7 +200,8 @@ TEST_F(MainWindowTest, StatusBarHintsFollowTheMouse) {
 
 TEST_F(MainWindowTest, MovingOverOneControlWritesTheHintOnce) {
     const int writes = w().StatusBar1->PanelWriteCount();
-    for (int x = 5; x < 60; x += 5) QTest::mouseMove(w().GoBtn, QPoint(x, 12));
+    for (int x = 5; x < 60; x += 5)
+        QTest::mouseMove(w().GoBtn, QPoint(x, 12));
     EXPECT_EQ(w().StatusBar1->PanelWriteCount(), writes + 1);
 }
 

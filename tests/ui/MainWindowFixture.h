@@ -10,7 +10,7 @@
 
 // The program's two windows, created as the entry routine creates them and shown.
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MainForm = new TMainForm();
         AboutForm = new TAboutForm();
@@ -54,7 +54,8 @@ protected:
     }
 
     static QLineEdit *FieldOf(QWidget *control) {
-        if (auto *field = qobject_cast<QLineEdit *>(control)) return field;
+        if (auto *field = qobject_cast<QLineEdit *>(control))
+            return field;
         return control->findChild<QLineEdit *>();
     }
 

@@ -13,10 +13,10 @@ TEST_F(MainWindowTest, OpensWithTheDvdPresetCalculated) {
     EXPECT_EQ(w().SizeBox->Text(), "GB");
     EXPECT_EQ(w().BitsPerKiloBox->Text(), "1000");
     EXPECT_FALSE(w().IgnoreMaxChkBox->Checked());
-    EXPECT_EQ(Outputs(), (QStringList{"9570", "9570", "2556", "92", "6548", "6548308",
-                                      "Audio size = 151200 KB (147 MB)",
-                                      "Video size = 4316512 KB (4215 MB)",
-                                      "Total ISO size = 25 MB"}));
+    EXPECT_EQ(Outputs(),
+              (QStringList{"9570", "9570", "2556", "92", "6548", "6548308",
+                           "Audio size = 151200 KB (147 MB)", "Video size = 4316512 KB (4215 MB)",
+                           "Total ISO size = 25 MB"}));
     // Only the constructor's own run: choosing the first items raised no change handler.
     EXPECT_EQ(w().RecalculationCount(), 1);
     EXPECT_EQ(w().StatusBar1->PanelText(),
@@ -52,10 +52,10 @@ TEST_F(MainWindowTest, BackgroundPictureIsStretchedUnderEverything) {
 
 TEST_F(MainWindowTest, TabOrder) {
     const std::vector<QWidget *> order = {
-        w().TypeBox,        w().DurationEdit, w().AudioBox,        w().NumTracksEdit,
-        w().SizeEdit,       w().SizeBox,      w().NumDisksEdit,    w().BitsPerKiloBox,
-        w().FreeSpaceEdit,  w().IgnoreMaxChkBox, w().GoBtn,        w().AboutBtn,
-        w().ExitBtn,        w().BitrateEdit,  w().BitrateBitsEdit, w().OverheadEdit};
+        w().TypeBox,       w().DurationEdit,    w().AudioBox,        w().NumTracksEdit,
+        w().SizeEdit,      w().SizeBox,         w().NumDisksEdit,    w().BitsPerKiloBox,
+        w().FreeSpaceEdit, w().IgnoreMaxChkBox, w().GoBtn,           w().AboutBtn,
+        w().ExitBtn,       w().BitrateEdit,     w().BitrateBitsEdit, w().OverheadEdit};
     w().TypeBox->setFocus();
     ASSERT_TRUE(uitest::WaitFor([&] { return FocusedControl() == w().TypeBox; }));
     for (std::size_t i = 1; i <= order.size(); ++i) {
@@ -81,7 +81,8 @@ TEST_F(MainWindowTest, MnemonicsMoveTheFocusFirstCreatedLabelWins) {
         ASSERT_TRUE(uitest::WaitFor([&] { return FocusedControl() == w().GoBtn; }));
         QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
         const QString expected = c.control ? c.control : "GoBtn";
-        EXPECT_EQ(FocusedControl()->objectName(), expected) << "Alt+" << QKeySequence(c.key).toString().toStdString();
+        EXPECT_EQ(FocusedControl()->objectName(), expected)
+            << "Alt+" << QKeySequence(c.key).toString().toStdString();
     }
 }
 
