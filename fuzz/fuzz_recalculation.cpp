@@ -7,7 +7,9 @@
 //   byte 2: BitsPerKiloBox index (value % 3 - 1)
 //   byte 3: bit 0 IgnoreMaxChkBox checked, bit 1 decimal separator ",", bit 2 recalculate a
 //           second time from the written texts, bit 3 load the media type's preset first,
-//           bit 4 also run discplan-calc with the first six texts
+//           bit 4 also run discplan-calc with the first six texts, bit 5 map every byte of
+//           the texts onto the characters of numbers, so that most runs get past the
+//           conversions and into the arithmetic
 //   texts:  DurationEdit, AudioBox, NumTracksEdit, SizeEdit, NumDisksEdit, FreeSpaceEdit,
 //           BitsPerKiloBox, DVDMaxLbl, cDVDMaxLbl, SVCDMaxLbl, OverheadEdit; missing ones and
 //           a lone "~" keep the current text (no bytes after the header: no texts at all).
@@ -560,8 +562,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         window.SetItemIndex(Control::BitsPerKiloBox, bitsIndex);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i] != "~")
-            window.SetText(kFuzzedTexts[i], texts[i]);
+        if (texts[i] == "~")
+            continue;
+        if ((flags & 32) != 0) {
+            static constexpr std::string_view kNumberCharacters = "0123456789.,eE+- $x";
+            for (char &c : texts[i])
+                c = kNumberCharacters[static_cast<unsigned char>(c) % kNumberCharacters.size()];
+        }
+        window.SetText(kFuzzedTexts[i], texts[i]);
     }
     window.ignoreMax = ignoreMax;
 
