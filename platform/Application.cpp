@@ -20,6 +20,39 @@ int g_hintHidePause = kDefaultHintHidePauseMs;
 std::function<void()> g_beepHandler;
 bool g_terminated = false;
 
+struct FontLookAlike {
+    const char *named;
+    QStringList installed;
+    int stretch;  // percent of the installed font's width
+};
+
+// Liberation Sans runs about 3 % wider than MS Sans Serif at 8 points, enough to push a caption
+// under the field beside it; narrowed to 93 % every stored caption fits its stored width.
+// Liberation Serif has the widths of Times New Roman.
+const FontLookAlike kLookAlikes[] = {
+    {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}, 93},
+    {"Times New Roman", {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")}, 100},
+    {"Comic Sans MS", {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}, 100},
+};
+
+// Gives every widget that is handed a layout font its look-alike at once.
+class LayoutFontFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FontChange && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const QFont shown = LayoutFont(widget->font());
+            if (shown != widget->font()) {
+                widget->setFont(shown);
+            }
+        }
+        return false;
+    }
+};
+
 // The application style with the platform's tooltip pause.
 class HintTimingStyle : public QProxyStyle {
   public:
@@ -62,13 +95,31 @@ void InitializeApplication() {
 }
 
 void InstallFontSubstitutions() {
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(
-        QStringLiteral("Times New Roman"),
-        {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    static LayoutFontFilter *filter = nullptr;
+    for (const FontLookAlike &font : kLookAlikes) {
+        QFont::insertSubstitutions(QString::fromLatin1(font.named), font.installed);
+    }
+    if (filter == nullptr && qApp != nullptr) {
+        filter = new LayoutFontFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+QFont LayoutFont(const QFont &font) {
+    const QStringList families = font.families();
+    const QString family = families.isEmpty() ? font.family() : families.first();
+    for (const FontLookAlike &lookAlike : kLookAlikes) {
+        if (family.compare(QLatin1String(lookAlike.named), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        QFont shown = font;
+        shown.setFamilies(lookAlike.installed);
+        if (!(font.resolveMask() & QFont::StretchResolved)) {
+            shown.setStretch(lookAlike.stretch);
+        }
+        return shown;
+    }
+    return font;
 }
 
 void InstallTooltipTiming() {

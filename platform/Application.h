@@ -4,6 +4,7 @@
 // ending the message loop, and the default display of an exception that a handler let escape.
 
 #include <QApplication>
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -19,8 +20,12 @@ void InitializeApplication();
 
 // Maps the fonts that the window layouts name to installed look-alikes: "MS Sans Serif" to
 // Liberation Sans (or DejaVu Sans), "Times New Roman" to Liberation Serif (or DejaVu Serif),
-// "Comic Sans MS" to DejaVu Sans (or Liberation Sans).
+// "Comic Sans MS" to DejaVu Sans (or Liberation Sans). Widgets given one of these fonts get the
+// look-alike directly, Liberation Sans narrowed to MS Sans Serif's widths, so that captions keep
+// the widths the layouts were made for.
 void InstallFontSubstitutions();
+// The font that a widget given `font` shows: the look-alike of a layout font, or `font` itself.
+QFont LayoutFont(const QFont &font);
 
 // Tooltips show after kHintPauseMs and stay HintHidePause() ms, for every widget with a
 // toolTip; widgets without one show none.

@@ -91,4 +91,31 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontSubstitutionTest,
                                            FontCase{"Times New Roman", "Liberation Serif"},
                                            FontCase{"Comic Sans MS", "DejaVu Sans"}));
 
+TEST(LayoutFontTest, WidgetsGivenALayoutFontShowTheLookAlike) {
+    QWidget widget;
+    widget.setFont(QFont("MS Sans Serif", 8));
+    EXPECT_EQ(QFontInfo(widget.font()).family(), "Liberation Sans");
+    EXPECT_EQ(widget.font().pointSize(), 8);
+    EXPECT_LT(widget.font().stretch(), 100);
+
+    QFont stretched("Times New Roman", 8);
+    stretched.setStretch(110);  // a stretch of the layout's own stays
+    widget.setFont(stretched);
+    EXPECT_EQ(QFontInfo(widget.font()).family(), "Liberation Serif");
+    EXPECT_EQ(widget.font().stretch(), 110);
+}
+
+TEST(LayoutFontTest, CaptionsKeepTheWidthsTheLayoutWasMadeFor) {
+    // Widths stored in the layout, which the captions had in the font the layout names.
+    ProbeForm form;
+    form.show();
+    const std::pair<TLabel *, int> stored[] = {{form.ui.Label22, 59}, {form.ui.Label1, 43},
+                                               {form.ui.Label4, 63},  {form.ui.Label16, 118},
+                                               {form.ui.Label17, 81}, {form.ui.IgnoreMaxLbl, 107}};
+    for (const auto &[label, width] : stored) {
+        EXPECT_LE(label->width(), width) << label->objectName().toStdString();
+        EXPECT_GE(label->width(), width * 9 / 10) << label->objectName().toStdString();
+    }
+}
+
 }  // namespace
