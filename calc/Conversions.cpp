@@ -81,9 +81,11 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
     for (; j < rest.size(); ++j) {
         if (!IsDigit(rest[j]))
             NotAnInteger(text);
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(rest[j] - '0');
-        if (magnitude > maxMagnitude)
+        // Compared before multiplying: a 20th digit would otherwise wrap past 2^64 unnoticed.
+        const std::uint64_t digit = static_cast<std::uint64_t>(rest[j] - '0');
+        if (magnitude > (maxMagnitude - digit) / 10)
             NotAnInteger(text);
+        magnitude = magnitude * 10 + digit;
     }
     if (negative) {
         return magnitude == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()

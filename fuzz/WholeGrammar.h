@@ -83,22 +83,4 @@ inline std::optional<std::int64_t> ReferenceWhole(std::string_view text, int bit
     return static_cast<std::int64_t>(value);
 }
 
-// A decimal whole number with 20 or more significant digits.
-inline bool LongDecimal(std::string_view text) {
-    std::size_t i = text.find_first_not_of(' ');
-    if (i == std::string_view::npos)
-        return false;
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
-    i = text.find_first_not_of('0', i);
-    if (i == std::string_view::npos)
-        return false;
-    std::size_t digits = 0;
-    while (i < text.size() && IsDigit(text[i])) {
-        ++digits;
-        ++i;
-    }
-    return digits >= 20;
-}
-
 }  // namespace fuzz

@@ -33,7 +33,6 @@ using calc::EOverflow;
 using calc::Ext;
 using calc::EZeroDivide;
 using fuzz::IsDigit;
-using fuzz::LongDecimal;
 using fuzz::ReferenceWhole;
 
 [[noreturn]] void Fail(const char *what, std::string_view text) {
@@ -63,12 +62,6 @@ void CheckWhole(std::string_view text) {
         Check(!expected32.has_value(), "WholeFromText rejects a text of its grammar", text);
         Check(e.Message == message, "WholeFromText rejection message", text);
     }
-
-    // TODO: Whole64FromText multiplies before it compares, so a 20-digit decimal magnitude
-    // can wrap past 2^64 and read as a small number ("21474853202147485320"). Drop this skip
-    // once the digit loop checks before it multiplies.
-    if (LongDecimal(text))
-        return;
 
     const std::optional<std::int64_t> expected64 = ReferenceWhole(text, 64);
     try {

@@ -252,15 +252,6 @@ class Model {
 
     // Numbers the calculation wrote itself may exceed 32 bits; they are read back in 64.
     std::int64_t Whole64(Control control) const {
-        // TODO: Whole64FromText wraps some 20-digit numbers; follow it there until it is
-        // fixed, so that the known fault does not hide others.
-        if (fuzz::LongDecimal(texts.at(control))) {
-            try {
-                return calc::Whole64FromText(texts.at(control));
-            } catch (const calc::Exception &e) {
-                throw Failure{e.Message};
-            }
-        }
         return Whole(control, 64);
     }
 

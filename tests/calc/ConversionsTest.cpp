@@ -68,6 +68,13 @@ TEST(Whole64FromText, ReadsBackNumbersBeyond32Bits) {
     EXPECT_EQ(Whole64FromText("$FFFFFFFFFFFFFFFF"), -1);
 }
 
+TEST(Whole64FromText, RefusesMagnitudesThatWouldWrapPast64Bits) {
+    for (const char *text :
+         {"18446744073709551617", "21474853202147485320", "-21474853202147485320"}) {
+        EXPECT_THROW(Whole64FromText(text), EConvertError) << text;
+    }
+}
+
 struct DecimalCase {
     std::string text;
     std::string separator;
