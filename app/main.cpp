@@ -2,6 +2,9 @@
 // (which copies the main window's picture), run until Exit, and return 0.
 
 #include "ui/main/Main.h"
+#include <QGuiApplication>
+#include "version.h"
+
 #include "calc/Exceptions.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -9,6 +12,9 @@
 
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);
+    QCoreApplication::setOrganizationName(DISCPLAN_COMPANY);
+    QGuiApplication::setDesktopFileName(DISCPLAN_APP_ID);
     try {
         platform::InitializeApplication();
         MainForm = new TMainForm();
