@@ -121,16 +121,11 @@ void TImage::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.Press(event);
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click) {
+    if (m_click.Release(this, event)) {
         emit OnClick();
     }
 }

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/ClickTracker.h"
+
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString pictureResource READ PictureResource WRITE setPictureResource)
@@ -64,5 +66,5 @@ class TImage : public QWidget {
     QString m_resource;
     bool m_stretch = false;
     bool m_transparent = false;
-    bool m_pressed = false;
+    platform::ClickTracker m_click;
 };

@@ -140,16 +140,11 @@ void TLabel::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TLabel::mousePressEvent(QMouseEvent *event) {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.Press(event);
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = m_pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click) {
+    if (m_click.Release(this, event)) {
         emit OnClick();
     }
 }

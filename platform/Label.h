@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/ClickTracker.h"
 #include "platform/Mnemonics.h"
 
 class TLabel : public QWidget, public platform::MnemonicControl {
@@ -83,5 +84,5 @@ class TLabel : public QWidget, public platform::MnemonicControl {
     bool m_autoSize = true;
     bool m_transparent = true;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
-    bool m_pressed = false;
+    platform::ClickTracker m_click;
 };
