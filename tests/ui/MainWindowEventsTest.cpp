@@ -18,7 +18,6 @@ struct PresetCase {
     int index;
     QStringList inputs;   // duration, audio, tracks, unit, size, discs, kilobit, free
     QStringList outputs;  // the three maximum labels, overhead, bitrates, size lines
-    int recalculations;   // when chosen right after start-up
 };
 
 void PrintTo(const PresetCase &c, std::ostream *os) {
@@ -59,26 +58,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"90", "224", "1", "GB", "4.375", "1", "1000", "25"},
                                  {"9570", "9570", "2556", "92", "6548", "6548308",
                                   "Audio size = 151200 KB (147 MB)",
-                                  "Video size = 4316512 KB (4215 MB)", "Total ISO size = 25 MB"},
-                                 0},
+                                  "Video size = 4316512 KB (4215 MB)", "Total ISO size = 25 MB"}},
                       PresetCase{1,
                                  {"60", "192", "1", "MB", "700", "1", "1000", "5"},
                                  {"9570", "9603", "2556", "14", "1390", "1390237",
                                   "Audio size = 86400 KB (84 MB)",
-                                  "Video size = 610944 KB (596 MB)", "Total ISO size = 5 MB"},
-                                 0},
+                                  "Video size = 610944 KB (596 MB)", "Total ISO size = 5 MB"}},
                       PresetCase{2,
                                  {"90", "192", "1", "MB", "797", "2", "1000", "5"},
                                  {"9570", "9570", "2591", "31", "2215", "2215893",
                                   "Audio size = 129600 KB (126 MB)",
-                                  "Video size = 1460671 KB (1426 MB)", "Total ISO size = 10 MB"},
-                                 0},
+                                  "Video size = 1460671 KB (1426 MB)", "Total ISO size = 10 MB"}},
                       PresetCase{3,
                                  {"90", "192", "1", "MB", "700", "1", "1000", "5"},
                                  {"9570", "9570", "2556", "0", "883", "883036",
                                   "Audio size = 129600 KB (126 MB)",
-                                  "Video size = 582080 KB (568 MB)", "Total ISO size = 5 MB"},
-                                 0}));
+                                  "Video size = 582080 KB (568 MB)", "Total ISO size = 5 MB"}}));
 
 TEST_F(MainWindowTest, PresetRecalculatesOnceForEachChangedFieldThenOnceMore) {
     // From start-up to "cDVD": duration, audio, size and free space change (one run each),
