@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/Engine.h"
-#include "calc/Presets.h"
+#include "calc/Media.h"
 #include "calc/TextControls.h"
 #include "version.h"
 
@@ -19,30 +19,54 @@ namespace {
 
 using calc::Control;
 
-constexpr const char *kHelp =
-    "Usage: discplan-calc [OPTION]...\n"
-    "Works out the video bitrate that fills the discs, as Discplan's window does.\n"
-    "\n"
-    "  --media DVD|cDVD|SVCD|DivX  media type; loads its preset first (default DVD)\n"
-    "  --duration TEXT             running time in minutes\n"
-    "  --audio TEXT                audio bitrate of one track, kilobits/second\n"
-    "  --tracks TEXT               number of audio tracks\n"
-    "  --size TEXT                 size of one disc, in the unit of --unit\n"
-    "  --unit GB|MB|KB|Bytes       unit of the disc size\n"
-    "  --discs TEXT                number of discs\n"
-    "  --kilobit 1000|1024         bits per kilobit\n"
-    "  --free TEXT                 megabytes kept free on each disc\n"
-    "  --ignore-max                do not cap the bitrate at the media's maximum\n"
-    "  --json                      print one JSON object instead of lines\n"
-    "  --help                      show this help\n"
-    "  --version                   show the version\n"
-    "\n"
-    "Every option also takes the --name=TEXT form, so that any text can be given, an empty\n"
-    "one or one starting with \"-\" included. Texts are used exactly as typed; numbers use the\n"
-    "decimal symbol of the current locale.\n"
-    "\n"
-    "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
-    "2 for a usage error.\n";
+// The names of a table's rows joined with "|", for the help text.
+template <typename Table, typename Name>
+std::string Choices(const Table &table, Name name) {
+    std::string joined;
+    for (const auto &row : table) {
+        joined += (joined.empty() ? "" : "|") + std::string(name(row));
+    }
+    return joined;
+}
+
+std::string Help() {
+    const std::pair<std::string, std::string> options[] = {
+        {"--media " + Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }),
+         std::string("media type; loads its preset first (default ") + calc::kMediaTypes[0].name +
+             ")"},
+        {"--duration TEXT", "running time in minutes"},
+        {"--audio TEXT", "audio bitrate of one track, kilobits/second"},
+        {"--tracks TEXT", "number of audio tracks"},
+        {"--size TEXT", "size of one disc, in the unit of --unit"},
+        {"--unit " + Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }),
+         "unit of the disc size"},
+        {"--discs TEXT", "number of discs"},
+        {"--kilobit " + Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }),
+         "bits per kilobit"},
+        {"--free TEXT", "megabytes kept free on each disc"},
+        {"--ignore-max", "do not cap the bitrate at the media's maximum"},
+        {"--json", "print one JSON object instead of lines"},
+        {"--help", "show this help"},
+        {"--version", "show the version"},
+    };
+    std::string help =
+        "Usage: discplan-calc [OPTION]...\n"
+        "Works out the video bitrate that fills the discs, as Discplan's window does.\n"
+        "\n";
+    for (const auto &[name, what] : options) {
+        help +=
+            "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') + what + "\n";
+    }
+    return help +
+           "\n"
+           "Every option also takes the --name=TEXT form, so that any text can be given, an empty\n"
+           "one or one starting with \"-\" included. Texts are used exactly as typed; numbers use "
+           "the\n"
+           "decimal symbol of the current locale.\n"
+           "\n"
+           "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
+           "2 for a usage error.\n";
+}
 
 struct UsageError {
     std::string what;
@@ -57,10 +81,10 @@ bool SameName(const std::string &a, const char *b) {
            });
 }
 
-template <typename List>
-int IndexOf(const List &names, const std::string &value, const char *what) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (SameName(value, names[i])) {
+template <typename Table>
+int IndexOf(const Table &table, const std::string &value, const char *what) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (SameName(value, table[i].name)) {
             return static_cast<int>(i);
         }
     }
@@ -127,12 +151,10 @@ std::optional<std::string> Value(const Options &options, const std::string &name
 }
 
 void PrintLines(const calc::TextControls &controls, std::ostream &out) {
-    static const std::array<Control, 3> kMaxLabels{Control::DVDMaxLbl, Control::cDVDMaxLbl,
-                                                   Control::SVCDMaxLbl};
-    const int type = controls.ItemIndex(Control::TypeBox);
-    if (type >= 0 && type < 3) {
-        out << "Max bitrate (" << calc::kMediaPresets[type].name
-            << ") = " << controls.Text(kMaxLabels[type]) << " kilobits/second\n";
+    const calc::MediaType *media = calc::MediaTypeAt(controls.ItemIndex(Control::TypeBox));
+    if (media != nullptr && media->maxLabel) {
+        out << "Max bitrate (" << media->name << ") = " << controls.Text(*media->maxLabel)
+            << " kilobits/second\n";
     }
     out << "MPEG/Author Overhead: " << controls.Text(Control::OverheadEdit) << " MB\n";
     out << "Bitrate needs to be " << controls.Text(Control::BitrateEdit) << " kilobits/second.\n";
@@ -175,15 +197,16 @@ int RunCalcCommand(const std::vector<std::string> &args, const std::string &deci
     try {
         options = Parse(args);
         if (options.help) {
-            out << kHelp;
+            out << Help();
             return 0;
         }
         if (options.version) {
             out << "discplan-calc " << DISCPLAN_VERSION << "\n";
             return 0;
         }
-        controls.LoadPreset(IndexOf(std::array<const char *, 4>{"DVD", "cDVD", "SVCD", "DivX"},
-                                    Value(options, "media").value_or("DVD"), "media type"));
+        controls.LoadPreset(IndexOf(calc::kMediaTypes,
+                                    Value(options, "media").value_or(calc::kMediaTypes[0].name),
+                                    "media type"));
         if (auto unit = Value(options, "unit")) {
             controls.SetItemIndex(Control::SizeBox, IndexOf(calc::kSizeUnits, *unit, "unit"));
         }

@@ -1,14 +1,14 @@
 // Discplan's entry routine: initialise, create the main window and then the About window
 // (which copies the main window's picture), run until Exit, and return 0.
 
-#include "ui/main/Main.h"
 #include <QGuiApplication>
-#include "version.h"
 
+#include "app/Windows.h"
 #include "calc/Exceptions.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "ui/about/About.h"
+#include "ui/main/Main.h"
+#include "version.h"
 
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
@@ -17,16 +17,12 @@ int main(int argc, char **argv) {
     QGuiApplication::setDesktopFileName(DISCPLAN_APP_ID);
     try {
         platform::InitializeApplication();
-        MainForm = new TMainForm();
-        AboutForm = new TAboutForm();
+        discplan::CreateWindows();
         MainForm->show();
         platform::RunApplication();
     } catch (const calc::Exception &failure) {
         platform::ShowException(QString::fromStdString(failure.Message));
     }
-    delete AboutForm;
-    AboutForm = nullptr;
-    delete MainForm;
-    MainForm = nullptr;
+    discplan::DestroyWindows();
     return 0;
 }

@@ -17,17 +17,20 @@ void FullRecalculationDvd(benchmark::State &state) {
 BENCHMARK(FullRecalculationDvd);
 
 void WholeFromText(benchmark::State &state) {
-    for (auto _ : state) benchmark::DoNotOptimize(calc::WholeFromText("  2147483647"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc::WholeFromText("  2147483647"));
 }
 BENCHMARK(WholeFromText);
 
 void DecimalFromText(benchmark::State &state) {
-    for (auto _ : state) benchmark::DoNotOptimize(calc::DecimalFromText("4.375", "."));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc::DecimalFromText("4.375", "."));
 }
 BENCHMARK(DecimalFromText);
 
 void DecimalFromTextWithExponent(benchmark::State &state) {
-    for (auto _ : state) benchmark::DoNotOptimize(calc::DecimalFromText("-1234.5678e-300", "."));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc::DecimalFromText("-1234.5678e-300", "."));
 }
 BENCHMARK(DecimalFromTextWithExponent);
 

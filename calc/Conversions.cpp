@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace calc {
 
@@ -30,8 +31,9 @@ int HexDigit(char c) {
 }
 
 // Parses the whole-number grammar. `hexBits` is the width of the hexadecimal bit pattern;
-// decimal magnitudes are limited to the signed range of the same width.
-std::int64_t ParseWhole(std::string_view text, int hexBits) {
+// decimal magnitudes are limited to the signed range of the same width. Empty when the text
+// is no whole number.
+std::optional<std::int64_t> ParseWhole(std::string_view text, int hexBits) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -47,16 +49,16 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
     if (prefix != 0) {
         const std::string_view digits = rest.substr(prefix);
         if (digits.empty())
-            NotAnInteger(text);
+            return std::nullopt;
         const std::uint64_t limit =
             hexBits == 64 ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
         std::uint64_t value = 0;
         for (char c : digits) {
             const int d = HexDigit(c);
             if (d < 0)
-                NotAnInteger(text);
+                return std::nullopt;
             if (value > (limit >> 4))
-                NotAnInteger(text);
+                return std::nullopt;
             value = (value << 4) | static_cast<std::uint64_t>(d);
         }
         // The bit pattern is the result: eight F digits read as -1.
@@ -73,18 +75,18 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
         ++j;
     }
     if (j == rest.size())
-        NotAnInteger(text);
+        return std::nullopt;
     const std::uint64_t maxMagnitude = hexBits == 64
                                            ? (std::uint64_t{1} << 63) - (negative ? 0 : 1)
                                            : (std::uint64_t{1} << 31) - (negative ? 0 : 1);
     std::uint64_t magnitude = 0;
     for (; j < rest.size(); ++j) {
         if (!IsDigit(rest[j]))
-            NotAnInteger(text);
+            return std::nullopt;
         // Compared before multiplying: a 20th digit would otherwise wrap past 2^64 unnoticed.
         const std::uint64_t digit = static_cast<std::uint64_t>(rest[j] - '0');
         if (magnitude > (maxMagnitude - digit) / 10)
-            NotAnInteger(text);
+            return std::nullopt;
         magnitude = magnitude * 10 + digit;
     }
     if (negative) {
@@ -110,12 +112,25 @@ long double PowerOfTen(std::int64_t n) {
 
 }  // namespace
 
+std::optional<std::int32_t> TryWholeFromText(std::string_view text) {
+    if (const auto value = ParseWhole(text, 32)) {
+        return static_cast<std::int32_t>(*value);
+    }
+    return std::nullopt;
+}
+
 std::int32_t WholeFromText(std::string_view text) {
-    return static_cast<std::int32_t>(ParseWhole(text, 32));
+    if (const auto value = TryWholeFromText(text)) {
+        return *value;
+    }
+    NotAnInteger(text);
 }
 
 std::int64_t Whole64FromText(std::string_view text) {
-    return ParseWhole(text, 64);
+    if (const auto value = ParseWhole(text, 64)) {
+        return *value;
+    }
+    NotAnInteger(text);
 }
 
 double DecimalFromText(std::string_view text, std::string_view decimalSeparator) {

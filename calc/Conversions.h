@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace calc {
 // number or a hexadecimal one ("$", "x", "X", "0x", "0X"), running to the end of the text.
 // Throws EConvertError "'text' is not a valid integer value".
 std::int32_t WholeFromText(std::string_view text);
+// The same without the failure: empty when the text is no whole number.
+std::optional<std::int32_t> TryWholeFromText(std::string_view text);
 
 // The same grammar over the 64-bit range. Used only to read back numbers the calculation
 // itself wrote into a field, which may exceed 32 bits.

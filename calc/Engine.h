@@ -12,10 +12,6 @@ inline constexpr const char *kVideoSizeSentence = "Unable to get video size.";
 inline constexpr const char *kMaxBitratesSentence = "Unable to calculate max bitrates.";
 inline constexpr const char *kOverheadSentence = "Unable to calculate mpeg/author overhead.";
 
-// The text of the first box of an error report: the failure's message, with a period added
-// when it ends in a character that sorts after ".".
-std::string ReportMessage(const std::string &message);
-
 // Shows a calculation failure: the message box, then the "Error" dialog with the sentence.
 void ReportCalcFailure(MainWindowControls &window, const Exception &failure,
                        const std::string &sentence);
@@ -25,7 +21,7 @@ void ReportCalcFailure(MainWindowControls &window, const Exception &failure,
 class Engine {
   public:
     Engine(MainWindowControls &window, std::string decimalSeparator)
-        : window_(window), separator_(std::move(decimalSeparator)) {}
+        : m_window(window), m_separator(std::move(decimalSeparator)) {}
 
     void CalculateBitrate();
     double GetVideoSize(double bitrate);
@@ -37,15 +33,15 @@ class Engine {
     // How many runs of CalculateBitrate have started (refused nested calls do not count).
     int Runs = 0;
 
-    const std::string &DecimalSeparator() const { return separator_; }
+    const std::string &DecimalSeparator() const { return m_separator; }
 
   private:
     double Decimal(Control control) const;
     double DiscBytes() const;
     void DoCalculateBitrate();
 
-    MainWindowControls &window_;
-    std::string separator_;
+    MainWindowControls &m_window;
+    std::string m_separator;
 };
 
 }  // namespace calc

@@ -15,6 +15,15 @@ class Exception : public std::exception {
     std::string Message;
 };
 
+// The text a failure is shown with: its message, with a period added when the message ends in
+// a character that sorts after "." (so "abc" shows "abc.", while "abc." or "abc!" stay).
+inline std::string ReportMessage(const std::string &message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + ".";
+    }
+    return message;
+}
+
 class EConvertError : public Exception {
   public:
     using Exception::Exception;

@@ -15,36 +15,36 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 class Ext {
   public:
     constexpr Ext() = default;
-    constexpr Ext(long double v) : v_(v) {}  // NOLINT: numbers enter formulas implicitly
-    constexpr Ext(double v) : v_(v) {}       // NOLINT
-    constexpr Ext(int v) : v_(v) {}          // NOLINT
-    constexpr Ext(long long v) : v_(static_cast<long double>(v)) {}  // NOLINT
-    constexpr Ext(long v) : v_(static_cast<long double>(v)) {}       // NOLINT
+    constexpr Ext(long double v) : m_value(v) {}
+    constexpr Ext(double v) : m_value(v) {}
+    constexpr Ext(int v) : m_value(v) {}
+    constexpr Ext(long long v) : m_value(static_cast<long double>(v)) {}
+    constexpr Ext(long v) : m_value(static_cast<long double>(v)) {}
 
-    long double Value() const { return v_; }
+    long double Value() const { return m_value; }
 
     // Rounds to double; a value beyond the double range is an overflow.
     double Store() const {
-        const double d = static_cast<double>(v_);
+        const double d = static_cast<double>(m_value);
         if (std::isinf(d)) {
             throw EOverflow();
         }
         return d;
     }
 
-    friend Ext operator+(Ext a, Ext b) { return Checked(a.v_ + b.v_); }
-    friend Ext operator-(Ext a, Ext b) { return Checked(a.v_ - b.v_); }
-    friend Ext operator*(Ext a, Ext b) { return Checked(a.v_ * b.v_); }
+    friend Ext operator+(Ext a, Ext b) { return Checked(a.m_value + b.m_value); }
+    friend Ext operator-(Ext a, Ext b) { return Checked(a.m_value - b.m_value); }
+    friend Ext operator*(Ext a, Ext b) { return Checked(a.m_value * b.m_value); }
     friend Ext operator/(Ext a, Ext b) {
-        if (b.v_ == 0.0L) {
-            if (a.v_ == 0.0L) {
+        if (b.m_value == 0.0L) {
+            if (a.m_value == 0.0L) {
                 throw EInvalidOp();
             }
             throw EZeroDivide();
         }
-        return Checked(a.v_ / b.v_);
+        return Checked(a.m_value / b.m_value);
     }
-    friend bool operator<(Ext a, Ext b) { return a.v_ < b.v_; }
+    friend bool operator<(Ext a, Ext b) { return a.m_value < b.m_value; }
 
   private:
     static Ext Checked(long double r) {
@@ -57,7 +57,7 @@ class Ext {
         return Ext(r);
     }
 
-    long double v_ = 0.0L;
+    long double m_value = 0.0L;
 };
 
 }  // namespace calc

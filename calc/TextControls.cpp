@@ -1,6 +1,6 @@
 #include "calc/TextControls.h"
 
-#include "calc/Presets.h"
+#include "calc/Media.h"
 
 namespace calc {
 
@@ -8,12 +8,18 @@ namespace {
 
 const char *ItemText(Control list, int index) {
     switch (list) {
-        case Control::TypeBox:
-            return index >= 0 && index < 4 ? kMediaPresets[index].name : "";
+        case Control::TypeBox: {
+            const MediaType *media = MediaTypeAt(index);
+            return media != nullptr ? media->name : "";
+        }
         case Control::SizeBox:
-            return index >= 0 && index < 4 ? kSizeUnits[index] : "";
+            return index >= 0 && index < static_cast<int>(kSizeUnits.size())
+                       ? kSizeUnits[index].name
+                       : "";
         case Control::BitsPerKiloBox:
-            return index >= 0 && index < 2 ? kBitsPerKilobit[index] : "";
+            return index >= 0 && index < static_cast<int>(kBitsPerKilobit.size())
+                       ? kBitsPerKilobit[index]
+                       : "";
         default:
             return "";
     }
@@ -22,7 +28,7 @@ const char *ItemText(Control list, int index) {
 }  // namespace
 
 TextControls::TextControls()
-    : texts_{
+    : m_texts{
           {Control::DurationEdit, "90"},
           {Control::AudioBox, "224"},
           {Control::NumTracksEdit, "1"},
@@ -45,17 +51,17 @@ TextControls::TextControls()
 }
 
 std::string TextControls::Text(Control control) const {
-    const auto it = texts_.find(control);
-    return it == texts_.end() ? std::string() : it->second;
+    const auto it = m_texts.find(control);
+    return it == m_texts.end() ? std::string() : it->second;
 }
 
 int TextControls::ItemIndex(Control control) const {
-    const auto it = indices_.find(control);
-    return it == indices_.end() ? -1 : it->second;
+    const auto it = m_indices.find(control);
+    return it == m_indices.end() ? -1 : it->second;
 }
 
 void TextControls::SetText(Control control, const std::string &text) {
-    texts_[control] = text;
+    m_texts[control] = text;
 }
 
 void TextControls::ShowErrorMessageBox(const std::string &message) {
@@ -71,24 +77,25 @@ void TextControls::ShowErrorDialog(const std::string &sentence) {
 }
 
 void TextControls::SetItemIndex(Control control, int index) {
-    indices_[control] = index;
-    texts_[control] = ItemText(control, index);
+    m_indices[control] = index;
+    m_texts[control] = ItemText(control, index);
 }
 
 void TextControls::LoadPreset(int mediaType) {
     SetItemIndex(Control::TypeBox, mediaType);
-    if (mediaType < 0 || mediaType >= static_cast<int>(kMediaPresets.size())) {
+    const MediaType *media = MediaTypeAt(mediaType);
+    if (media == nullptr) {
         return;
     }
-    const MediaPreset &preset = kMediaPresets[mediaType];
-    texts_[Control::DurationEdit] = preset.duration;
-    texts_[Control::AudioBox] = preset.audio;
-    texts_[Control::NumTracksEdit] = preset.tracks;
+    const MediaPreset &preset = media->preset;
+    m_texts[Control::DurationEdit] = preset.duration;
+    m_texts[Control::AudioBox] = preset.audio;
+    m_texts[Control::NumTracksEdit] = preset.tracks;
     SetItemIndex(Control::SizeBox, preset.sizeUnit);
-    texts_[Control::SizeEdit] = preset.size;
-    texts_[Control::NumDisksEdit] = preset.discs;
+    m_texts[Control::SizeEdit] = preset.size;
+    m_texts[Control::NumDisksEdit] = preset.discs;
     SetItemIndex(Control::BitsPerKiloBox, preset.bitsPerKilobit);
-    texts_[Control::FreeSpaceEdit] = preset.freeSpace;
+    m_texts[Control::FreeSpaceEdit] = preset.freeSpace;
 }
 
 }  // namespace calc

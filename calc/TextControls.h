@@ -36,8 +36,8 @@ class TextControls : public MainWindowControls {
     std::vector<Report> reports;
 
   private:
-    std::map<Control, std::string> texts_;
-    std::map<Control, int> indices_;
+    std::map<Control, std::string> m_texts;
+    std::map<Control, int> m_indices;
 };
 
 }  // namespace calc

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "platform/ApplicationTitle.h"
+
 namespace platform {
 
 // The platform's usual pause before a tooltip shows, and the default time it stays.
@@ -44,11 +46,6 @@ void TerminateApplication();
 bool ApplicationTerminated();
 // Runs the message loop, unless the application was terminated before it started.
 int RunApplication();
-
-// The program file's name without its folder, cut at its first ".", with every letter after
-// the first in lower case: "/opt/x/DiscPlan.Bin" gives "Discplan".
-QString ApplicationTitleFromPath(const QString &programFile);
-QString ApplicationTitle();
 
 }  // namespace platform
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "platform/Form.h"
+#include "platform/Geometry.h"
 
 TButtonBase::TButtonBase(QWidget *parent) : QPushButton(parent) {
     setMouseTracking(true);
@@ -25,9 +26,7 @@ QColor TButtonBase::FontColor() const {
 }
 
 void TButtonBase::setFontColor(const QColor &color) {
-    QPalette p = palette();
-    p.setColor(QPalette::ButtonText, color);
-    setPalette(p);
+    platform::SetPaletteColor(this, QPalette::ButtonText, color);
 }
 
 QChar TButtonBase::MnemonicLetter() const {

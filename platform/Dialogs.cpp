@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "platform/Application.h"
+#include "calc/Exceptions.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Geometry.h"
 
 namespace platform {
 
@@ -19,10 +21,7 @@ class CentredMessageBox : public QMessageBox {
     void showEvent(QShowEvent *event) override {
         QMessageBox::showEvent(event);  // settles the box's size first
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+            MoveToCentre(this, screen->geometry());
         }
     }
 };
@@ -78,15 +77,9 @@ void ShowErrorDialog(const QString &text) {
     g_presenter->ShowErrorDialog(QStringLiteral("Error"), text);
 }
 
-QString WithClosingPeriod(const QString &message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        return message + QLatin1Char('.');
-    }
-    return message;
-}
-
 void ShowException(const QString &message) {
-    g_presenter->ShowMessageBox(ApplicationTitle(), WithClosingPeriod(message));
+    g_presenter->ShowMessageBox(ApplicationTitle(),
+                                QString::fromStdString(calc::ReportMessage(message.toStdString())));
 }
 
 }  // namespace platform

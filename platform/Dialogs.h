@@ -30,10 +30,8 @@ void ShowErrorMessageBox(const QString &text);
 // The second box of an error report: `text` under the caption "Error".
 void ShowErrorDialog(const QString &text);
 // An exception's message shown the way the application object shows one: a message box with
-// the application's title, the message ending in a period when its last character sorts
-// after "." (so "abc" shows "abc.", while "abc." or "abc!" stay as they are).
+// the application's title, the message closed with a period as calc::ReportMessage does.
 void ShowException(const QString &message);
-QString WithClosingPeriod(const QString &message);
 
 // The box the real presenter shows (not yet shown), for a look at its settings.
 enum class BoxKind { MessageBox, ErrorDialog };

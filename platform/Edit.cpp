@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
+#include "platform/Geometry.h"
+
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {
     setMouseTracking(true);
     // textEdited comes only from the user's own changes, once per change; writes by program
@@ -23,9 +25,7 @@ QColor TEdit::Color() const {
 }
 
 void TEdit::setColor(const QColor &color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    platform::SetPaletteColor(this, QPalette::Base, color);
 }
 
 QColor TEdit::FontColor() const {
@@ -33,9 +33,7 @@ QColor TEdit::FontColor() const {
 }
 
 void TEdit::setFontColor(const QColor &color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
+    platform::SetPaletteColor(this, QPalette::Text, color);
 }
 
 void TEdit::focusInEvent(QFocusEvent *event) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/Buttons.h"
+#include "platform/Geometry.h"
 #include "platform/Mnemonics.h"
 
 namespace {
@@ -115,12 +116,8 @@ void TForm::PlaceAtFirstShow() {
     if (screen == nullptr) {
         return;
     }
-    const QRect area =
-        m_position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
-    // The whole window, frame included, as far as the frame is known yet.
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    platform::MoveToCentre(
+        this, m_position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry());
 }
 
 int TForm::ShowModal() {

@@ -7,9 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#ifdef DISCPLAN_HAVE_JPEG_DECODER
 #include "platform/jpeg/JpegDecoder.h"
-#endif
 
 namespace {
 
@@ -56,12 +54,7 @@ QImage TImage::LoadPicture(const QString &path) {
     const QByteArray data = file.readAll();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (LooksLikeJpeg(data, suffix)) {
-#ifdef DISCPLAN_HAVE_JPEG_DECODER
         return DecodeJpeg(data);
-#else
-        qWarning("TImage: no JPEG decoder built in for %s", qUtf8Printable(path));
-        return {};
-#endif
     }
     QBuffer buffer;
     buffer.setData(data);

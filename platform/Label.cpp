@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "platform/Geometry.h"
+
 TLabel::TLabel(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -25,9 +27,7 @@ QColor TLabel::FontColor() const {
 }
 
 void TLabel::setFontColor(const QColor &color) {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
+    platform::SetPaletteColor(this, QPalette::WindowText, color);
 }
 
 QWidget *TLabel::FocusControl() const {

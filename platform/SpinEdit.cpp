@@ -15,9 +15,9 @@
 #include <functional>
 #include <limits>
 
+#include "calc/Conversions.h"
 #include "locale/DecimalSeparator.h"
 #include "platform/Application.h"
-#include "platform/WholeNumber.h"
 
 // One of the two arrow buttons. It never takes the focus; its steps and its repetition are its
 // own, driven by a timer on the GUI thread.
@@ -193,12 +193,16 @@ void TCSpinEdit::setText(const QString &text) {
     emit OnChange();
 }
 
+std::optional<int> TCSpinEdit::TextValue() const {
+    return calc::TryWholeFromText(Text().toStdString());
+}
+
 int TCSpinEdit::PeekValue() const {
-    return platform::ParseWholeNumber(Text()).value_or(m_minValue);
+    return TextValue().value_or(m_minValue);
 }
 
 int TCSpinEdit::Value() {
-    if (const auto value = platform::ParseWholeNumber(Text())) {
+    if (const auto value = TextValue()) {
         return *value;
     }
     setText(QString::number(m_minValue));

@@ -29,6 +29,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/EnterTracker.h"
 
 class QLineEdit;
@@ -78,6 +80,8 @@ class TCSpinEdit : public QWidget {
     void mouseMoveEvent(QMouseEvent *event) override;
 
   private:
+    // The text as a whole number, read by the engine's own conversion.
+    std::optional<int> TextValue() const;
     qint64 Clamped(qint64 value) const;
     void Step(int delta);
     void UserEdited(const QString &text);

@@ -16,8 +16,8 @@ class FirstShowProbe : public QObject {
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && !reported_) {
-            reported_ = true;
+        if (event->type() == QEvent::Paint && !m_reported) {
+            m_reported = true;
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             std::printf("%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
@@ -28,5 +28,5 @@ class FirstShowProbe : public QObject {
     }
 
   private:
-    bool reported_ = false;
+    bool m_reported = false;
 };

@@ -438,12 +438,30 @@ TEST(Calculating, NestedCallChangesNothingAndShowsNothing) {
     EXPECT_FALSE(engine.Calculating);
 }
 
-TEST(ReportMessage, PeriodOnlyAfterCharactersThatSortAfterIt) {
-    EXPECT_EQ(ReportMessage("EZeroDivide"), "EZeroDivide.");
-    EXPECT_EQ(ReportMessage("'1' is not valid 9"), "'1' is not valid 9.");
-    for (const char *unchanged : {"Done.", "Stop!", "(x)", "say 'x'", "quote\"", "blank ", ""}) {
-        EXPECT_EQ(ReportMessage(unchanged), unchanged);
-    }
+struct PeriodCase {
+    const char *message;
+    const char *shown;
+};
+
+class ReportMessageTest : public ::testing::TestWithParam<PeriodCase> {};
+
+// The same rule closes the engine's reports and the messages the application object shows.
+TEST_P(ReportMessageTest, PeriodOnlyAfterCharactersThatSortAfterIt) {
+    EXPECT_EQ(ReportMessage(GetParam().message), GetParam().shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ReportMessageTest,
+    ::testing::Values(PeriodCase{"EZeroDivide", "EZeroDivide."},
+                      PeriodCase{"'1' is not valid 9", "'1' is not valid 9."},
+                      PeriodCase{"'abc' is not a valid floating point value",
+                                 "'abc' is not a valid floating point value."},
+                      PeriodCase{"EOverflow", "EOverflow."}, PeriodCase{"ends 7", "ends 7."},
+                      PeriodCase{"done.", "done."}, PeriodCase{"Done.", "Done."},
+                      PeriodCase{"stop!", "stop!"}, PeriodCase{"(x)", "(x)"},
+                      PeriodCase{"say 'x'", "say 'x'"}, PeriodCase{"quote'", "quote'"},
+                      PeriodCase{"quote\"", "quote\""}, PeriodCase{"blank ", "blank "},
+                      PeriodCase{"dash-", "dash-"}, PeriodCase{"", ""},
+                      PeriodCase{"ends \xC3\x84", "ends \xC3\x84."}));
 
 }  // namespace

@@ -33,28 +33,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest,
                                            TitleCase{"/opt/.hidden", ""},
                                            TitleCase{"/opt/X", "X"}));
 
-struct PeriodCase {
-    const char *message;
-    const char *shown;
-};
-
-class ClosingPeriodTest : public ::testing::TestWithParam<PeriodCase> {};
-
-TEST_P(ClosingPeriodTest, PeriodOnlyAfterCharactersThatSortAfterIt) {
-    EXPECT_EQ(platform::WithClosingPeriod(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Messages, ClosingPeriodTest,
-                         ::testing::Values(PeriodCase{"'abc' is not a valid floating point value",
-                                                      "'abc' is not a valid floating point value."},
-                                           PeriodCase{"EOverflow", "EOverflow."},
-                                           PeriodCase{"ends 7", "ends 7."},
-                                           PeriodCase{"done.", "done."},
-                                           PeriodCase{"stop!", "stop!"}, PeriodCase{"(x)", "(x)"},
-                                           PeriodCase{"quote'", "quote'"},
-                                           PeriodCase{"blank ", "blank "},
-                                           PeriodCase{"dash-", "dash-"}, PeriodCase{"", ""}));
-
 TEST(DialogRecorderTest, RecordsTheErrorReportsBoxesInOrder) {
     uitest::DialogRecorder recorder;
     platform::ShowErrorMessageBox("'abc' is not a valid integer value.");

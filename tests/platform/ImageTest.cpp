@@ -5,9 +5,7 @@
 #include "platform/Image.h"
 #include "tests/support/UiTest.h"
 
-#ifdef DISCPLAN_HAVE_JPEG_DECODER
 #include "platform/jpeg/JpegDecoder.h"
-#endif
 
 namespace {
 
@@ -100,7 +98,6 @@ TEST(TImageTest, PictureResourceReadsBitmapFiles) {
     EXPECT_EQ(expected.Messages().size(), 1);
 }
 
-#ifdef DISCPLAN_HAVE_JPEG_DECODER
 TEST(TImageTest, JpegGoesThroughOurDecoder) {
     const QString path = QStringLiteral(DISCPLAN_TEST_DATA) + "/grey.jpg";
     QFile file(path);
@@ -115,6 +112,5 @@ TEST(TImageTest, JpegGoesThroughOurDecoder) {
     ASSERT_TRUE(Filled(QSize(2, 2), Qt::red).save(fake, "PNG"));
     EXPECT_ANY_THROW(TImage::LoadPicture(fake));
 }
-#endif
 
 }  // namespace

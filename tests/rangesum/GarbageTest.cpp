@@ -40,7 +40,7 @@ std::size_t Occurrences(std::string_view text, std::string_view part) {
 
 class StreamMaker {
   public:
-    explicit StreamMaker(std::uint64_t seed) : rng_(seed) {}
+    explicit StreamMaker(std::uint64_t seed) : m_rng(seed) {}
 
     std::string Next() {
         std::string stream;
@@ -60,7 +60,7 @@ class StreamMaker {
     }
 
   private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
     template <std::size_t Count>
     const char *OneOf(const char *const (&choices)[Count]) {
@@ -184,7 +184,7 @@ class StreamMaker {
         }
     }
 
-    std::mt19937_64 rng_;
+    std::mt19937_64 m_rng;
 };
 
 TEST(Garbage, EveryStreamEndsByItselfWithExitCodeZero) {

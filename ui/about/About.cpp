@@ -4,7 +4,6 @@
 #include <QString>
 
 #include "platform/Shell.h"
-#include "ui/main/Main.h"
 #include "version.h"
 
 TAboutForm *AboutForm = nullptr;
@@ -31,7 +30,7 @@ const QColor kHoverColor(0, 128, 0);  // clGreen
 
 }  // namespace
 
-TAboutForm::TAboutForm(QWidget *parent) : TForm(parent) {
+TAboutForm::TAboutForm(const TImage &background, QWidget *parent) : TForm(parent) {
     setupUi(this);
 
     WebsiteLbl->setToolTip(WebsiteAddress());
@@ -39,36 +38,29 @@ TAboutForm::TAboutForm(QWidget *parent) : TForm(parent) {
     EmailLbl->setToolTip(kMakerEmail);
     QuenbyLbl->setToolTip(kLogoFirmEmail);
     Label3->setCaption(QStringLiteral("Version " DISCPLAN_VERSION));
+    BackImage->Assign(background);
+}
 
-    // The window keeps its own copy of the background, taken once: later changes to the main
-    // window's picture do not reach it.
-    if (MainForm != nullptr) {
-        BackImage->Assign(*MainForm->BckGrndImage);
+void TAboutForm::HighlightLink(const TLabel *hovered) {
+    for (TLabel *link : {WebsiteLbl, EmailLbl, QuenbyLbl}) {
+        link->setFontColor(link == hovered ? kHoverColor : kLinkColor);
     }
 }
 
 void TAboutForm::WebsiteLblMouseMove() {
-    WebsiteLbl->setFontColor(kHoverColor);
-    EmailLbl->setFontColor(kLinkColor);
-    QuenbyLbl->setFontColor(kLinkColor);
+    HighlightLink(WebsiteLbl);
 }
 
 void TAboutForm::FormMouseMove() {
-    WebsiteLbl->setFontColor(kLinkColor);
-    EmailLbl->setFontColor(kLinkColor);
-    QuenbyLbl->setFontColor(kLinkColor);
+    HighlightLink(nullptr);
 }
 
 void TAboutForm::EmailLblMouseMove() {
-    WebsiteLbl->setFontColor(kLinkColor);
-    EmailLbl->setFontColor(kHoverColor);
-    QuenbyLbl->setFontColor(kLinkColor);
+    HighlightLink(EmailLbl);
 }
 
 void TAboutForm::QuenbyLblMouseMove() {
-    WebsiteLbl->setFontColor(kLinkColor);
-    EmailLbl->setFontColor(kLinkColor);
-    QuenbyLbl->setFontColor(kHoverColor);
+    HighlightLink(QuenbyLbl);
 }
 
 // A link that cannot be opened is not reported; the window stays as it is.

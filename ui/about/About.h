@@ -9,7 +9,9 @@ class TAboutForm : public TForm, public Ui::TAboutForm {
     Q_OBJECT
 
   public:
-    explicit TAboutForm(QWidget *parent = nullptr);
+    // The window keeps its own copy of `background`, taken here: later changes to the giver's
+    // picture do not reach it.
+    explicit TAboutForm(const TImage &background, QWidget *parent = nullptr);
 
   public slots:
     void WebsiteLblMouseMove();
@@ -19,6 +21,10 @@ class TAboutForm : public TForm, public Ui::TAboutForm {
     void EmailLblClick();
     void QuenbyLblClick();
     void QuenbyLblMouseMove();
+
+  private:
+    // Colours the link under the mouse green and the other links blue (all blue for none).
+    void HighlightLink(const TLabel *hovered);
 };
 
 extern TAboutForm *AboutForm;

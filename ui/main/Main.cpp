@@ -1,11 +1,10 @@
 #include "ui/main/Main.h"
 
 #include "calc/Conversions.h"
-#include "calc/Presets.h"
+#include "calc/Media.h"
 #include "locale/DecimalSeparator.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "ui/about/About.h"
 
 TMainForm *MainForm = nullptr;
 
@@ -26,8 +25,20 @@ std::string Std(const QString &text) {
 }  // namespace
 
 TMainForm::TMainForm(QWidget *parent)
-    : TForm(parent), engine_(*this, discplan::UserDecimalSeparator()) {
+    : TForm(parent), m_engine(*this, discplan::UserDecimalSeparator()) {
     setupUi(this);
+    // The calculation names its controls; each name is a widget of the stored layout, whose
+    // text is its caption (labels) or its text (fields and lists).
+    for (const auto &[control, name] : calc::kControlNames) {
+        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(name.data(), name.size()));
+        Q_ASSERT(widget != nullptr);
+        const QMetaObject *meta = widget->metaObject();
+        int property = meta->indexOfProperty("caption");
+        if (property < 0) {
+            property = meta->indexOfProperty("text");
+        }
+        m_controls[static_cast<std::size_t>(control)] = {widget, meta->property(property)};
+    }
     // Choices made by program raise no event, so no preset runs here.
     TypeBox->setItemIndex(0);
     SizeBox->setItemIndex(0);
@@ -37,59 +48,13 @@ TMainForm::TMainForm(QWidget *parent)
 }
 
 std::string TMainForm::Text(calc::Control control) const {
-    using calc::Control;
-    switch (control) {
-        case Control::TypeBox:
-            return Std(TypeBox->Text());
-        case Control::DurationEdit:
-            return Std(DurationEdit->Text());
-        case Control::AudioBox:
-            return Std(AudioBox->Text());
-        case Control::NumTracksEdit:
-            return Std(NumTracksEdit->Text());
-        case Control::SizeEdit:
-            return Std(SizeEdit->Text());
-        case Control::SizeBox:
-            return Std(SizeBox->Text());
-        case Control::NumDisksEdit:
-            return Std(NumDisksEdit->Text());
-        case Control::BitsPerKiloBox:
-            return Std(BitsPerKiloBox->Text());
-        case Control::FreeSpaceEdit:
-            return Std(FreeSpaceEdit->Text());
-        case Control::DVDMaxLbl:
-            return Std(DVDMaxLbl->Caption());
-        case Control::cDVDMaxLbl:
-            return Std(cDVDMaxLbl->Caption());
-        case Control::SVCDMaxLbl:
-            return Std(SVCDMaxLbl->Caption());
-        case Control::OverheadEdit:
-            return Std(OverheadEdit->Text());
-        case Control::BitrateEdit:
-            return Std(BitrateEdit->Text());
-        case Control::BitrateBitsEdit:
-            return Std(BitrateBitsEdit->Text());
-        case Control::AudioFileSizeLbl:
-            return Std(AudioFileSizeLbl->Caption());
-        case Control::DiskSpaceLbl:
-            return Std(DiskSpaceLbl->Caption());
-        case Control::TotalISOSizeLbl:
-            return Std(TotalISOSizeLbl->Caption());
-    }
-    return {};
+    const ControlWidget &c = m_controls[static_cast<std::size_t>(control)];
+    return Std(c.text.read(c.widget).toString());
 }
 
 int TMainForm::ItemIndex(calc::Control control) const {
-    switch (control) {
-        case calc::Control::TypeBox:
-            return TypeBox->ItemIndex();
-        case calc::Control::SizeBox:
-            return SizeBox->ItemIndex();
-        case calc::Control::BitsPerKiloBox:
-            return BitsPerKiloBox->ItemIndex();
-        default:
-            return -1;
-    }
+    auto *list = qobject_cast<TComboBox *>(m_controls[static_cast<std::size_t>(control)].widget);
+    return list != nullptr ? list->ItemIndex() : -1;
 }
 
 bool TMainForm::IgnoreMaxChecked() const {
@@ -97,39 +62,8 @@ bool TMainForm::IgnoreMaxChecked() const {
 }
 
 void TMainForm::SetText(calc::Control control, const std::string &text) {
-    using calc::Control;
-    const QString value = QString::fromStdString(text);
-    switch (control) {
-        case Control::DVDMaxLbl:
-            DVDMaxLbl->setCaption(value);
-            break;
-        case Control::cDVDMaxLbl:
-            cDVDMaxLbl->setCaption(value);
-            break;
-        case Control::SVCDMaxLbl:
-            SVCDMaxLbl->setCaption(value);
-            break;
-        case Control::AudioFileSizeLbl:
-            AudioFileSizeLbl->setCaption(value);
-            break;
-        case Control::DiskSpaceLbl:
-            DiskSpaceLbl->setCaption(value);
-            break;
-        case Control::TotalISOSizeLbl:
-            TotalISOSizeLbl->setCaption(value);
-            break;
-        case Control::OverheadEdit:
-            OverheadEdit->setText(value);
-            break;
-        case Control::BitrateEdit:
-            BitrateEdit->setText(value);
-            break;
-        case Control::BitrateBitsEdit:
-            BitrateBitsEdit->setText(value);
-            break;
-        default:  // the calculation writes only its outputs
-            break;
-    }
+    const ControlWidget &c = m_controls[static_cast<std::size_t>(control)];
+    c.text.write(c.widget, QString::fromStdString(text));
 }
 
 void TMainForm::ShowErrorMessageBox(const std::string &message) {
@@ -141,7 +75,7 @@ void TMainForm::ShowErrorDialog(const std::string &sentence) {
 }
 
 double TMainForm::Decimal(const QString &text) const {
-    return calc::DecimalFromText(Std(text), engine_.DecimalSeparator());
+    return calc::DecimalFromText(Std(text), m_engine.DecimalSeparator());
 }
 
 void TMainForm::ShowHint(const QString &hint) {
@@ -160,8 +94,8 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::AboutBtnClick() {
-    if (AboutForm != nullptr) {
-        AboutForm->ShowModal();
+    if (m_openAbout) {
+        m_openAbout();
     }
 }
 
@@ -190,7 +124,7 @@ void TMainForm::BitsPerKiloBoxEnter() {
     try {
         CalculateMaxBitrates();
         GoBtn->Click();
-    } catch (...) {
+    } catch (const calc::Exception &) {
         // Both report their own failures; nothing else is shown here.
     }
 }
@@ -200,10 +134,9 @@ void TMainForm::GoBtnClick() {
 }
 
 void TMainForm::TypeBoxChange() {
-    const int index = TypeBox->ItemIndex();
-    if (index >= 0 && index < static_cast<int>(calc::kMediaPresets.size())) {
+    if (const calc::MediaType *media = calc::MediaTypeAt(TypeBox->ItemIndex())) {
         // Each write runs its field's change handler before the next one.
-        const calc::MediaPreset &preset = calc::kMediaPresets[index];
+        const calc::MediaPreset &preset = media->preset;
         DurationEdit->setText(QString::fromUtf8(preset.duration));
         AudioBox->setText(QString::fromUtf8(preset.audio));
         NumTracksEdit->setText(QString::fromUtf8(preset.tracks));
@@ -216,51 +149,35 @@ void TMainForm::TypeBoxChange() {
     GoBtn->Click();
 }
 
+void TMainForm::PressGoIf(const std::function<bool()> &accept) {
+    try {
+        if (accept()) {
+            GoBtn->Click();
+        }
+    } catch (const calc::Exception &) {
+    }
+}
+
 // The guarded change handlers: a text that is not a number ends them silently.
 
 void TMainForm::DurationEditChange() {
-    try {
-        if (Decimal(DurationEdit->Text()) > 0) {
-            GoBtn->Click();
-        }
-    } catch (const calc::Exception &) {
-    }
+    PressGoIf([this] { return Decimal(DurationEdit->Text()) > 0; });
 }
 
 void TMainForm::AudioBoxChange() {
-    try {
-        if (Decimal(AudioBox->Text()) >= 0) {
-            GoBtn->Click();
-        }
-    } catch (const calc::Exception &) {
-    }
+    PressGoIf([this] { return Decimal(AudioBox->Text()) >= 0; });
 }
 
 void TMainForm::SizeEditChange() {
-    try {
-        if (Decimal(SizeEdit->Text()) >= 0) {
-            GoBtn->Click();
-        }
-    } catch (const calc::Exception &) {
-    }
+    PressGoIf([this] { return Decimal(SizeEdit->Text()) >= 0; });
 }
 
 void TMainForm::NumTracksEditChange() {
-    try {
-        if (NumTracksEdit->Value() > 0) {
-            GoBtn->Click();
-        }
-    } catch (const calc::Exception &) {
-    }
+    PressGoIf([this] { return NumTracksEdit->Value() > 0; });
 }
 
 void TMainForm::NumDisksEditChange() {
-    try {
-        if (NumDisksEdit->Value() > 0) {
-            GoBtn->Click();
-        }
-    } catch (const calc::Exception &) {
-    }
+    PressGoIf([this] { return NumDisksEdit->Value() > 0; });
 }
 
 void TMainForm::IgnoreMaxLblClick() {
@@ -268,8 +185,5 @@ void TMainForm::IgnoreMaxLblClick() {
 }
 
 void TMainForm::IgnoreMaxChkBoxClick() {
-    try {
-        GoBtn->Click();
-    } catch (...) {
-    }
+    PressGoIf([] { return true; });
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMetaProperty>
+
+#include <array>
+#include <functional>
 #include <string>
 
 #include "calc/Controls.h"
@@ -15,12 +19,15 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
   public:
     explicit TMainForm(QWidget *parent = nullptr);
 
-    void CalculateBitrate() { engine_.CalculateBitrate(); }
-    double GetVideoSize(double bitrate) { return engine_.GetVideoSize(bitrate); }
-    void CalculateMaxBitrates() { engine_.CalculateMaxBitrates(); }
-    void CalculateOverhead() { engine_.CalculateOverhead(); }
-    bool Calculating() const { return engine_.Calculating; }
-    int RecalculationCount() const { return engine_.Runs; }
+    // How the About button opens the About window; whoever creates both windows sets it.
+    void SetAboutOpener(std::function<void()> open) { m_openAbout = std::move(open); }
+
+    void CalculateBitrate() { m_engine.CalculateBitrate(); }
+    double GetVideoSize(double bitrate) { return m_engine.GetVideoSize(bitrate); }
+    void CalculateMaxBitrates() { m_engine.CalculateMaxBitrates(); }
+    void CalculateOverhead() { m_engine.CalculateOverhead(); }
+    bool Calculating() const { return m_engine.Calculating; }
+    int RecalculationCount() const { return m_engine.Runs; }
 
     // What the calculation reads and writes.
     std::string Text(calc::Control control) const override;
@@ -51,10 +58,20 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     void SizeEditChange();
 
   private:
+    // A calculation control's widget and the property that holds its text.
+    struct ControlWidget {
+        QWidget *widget = nullptr;
+        QMetaProperty text;
+    };
+
     double Decimal(const QString &text) const;
     void ShowHint(const QString &hint);
+    // Presses GoBtn when `accept` holds; a text that is no number ends it silently.
+    void PressGoIf(const std::function<bool()> &accept);
 
-    calc::Engine engine_;
+    calc::Engine m_engine;
+    std::array<ControlWidget, calc::kControlNames.size()> m_controls;
+    std::function<void()> m_openAbout;
 };
 
 extern TMainForm *MainForm;

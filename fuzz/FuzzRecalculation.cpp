@@ -142,10 +142,10 @@ class Model {
   public:
     Model(Texts texts, int type, int sizeUnit, bool ignoreMax, std::string separator)
         : texts(std::move(texts)),
-          type_(type),
-          sizeUnit_(sizeUnit),
-          ignoreMax_(ignoreMax),
-          separator_(std::move(separator)) {}
+          m_type(type),
+          m_sizeUnit(sizeUnit),
+          m_ignoreMax(ignoreMax),
+          m_separator(std::move(separator)) {}
 
     void CalculateBitrate() {
         try {
@@ -156,10 +156,10 @@ class Model {
             const double seconds = Stored(Checked(Decimal(Control::DurationEdit) * 60));
 
             __int128 maximum = -1;
-            if (type_ >= 0 && type_ <= 2) {
-                const Control label = type_ == 0   ? Control::DVDMaxLbl
-                                      : type_ == 1 ? Control::cDVDMaxLbl
-                                                   : Control::SVCDMaxLbl;
+            if (m_type >= 0 && m_type <= 2) {
+                const Control label = m_type == 0   ? Control::DVDMaxLbl
+                                      : m_type == 1 ? Control::cDVDMaxLbl
+                                                    : Control::SVCDMaxLbl;
                 maximum = static_cast<__int128>(Whole64(label)) * bitsPerKilobit;
                 if (maximum < INT64_MIN || maximum > INT64_MAX)
                     throw Failure{"EOverflow"};
@@ -192,18 +192,18 @@ class Model {
                 rawDisc *= 1024;
             const long double rawTotal = rawDisc * disks;
             const long double rawFree = Decimal(Control::FreeSpaceEdit) * 1048576 * disks;
-            rawAudioKb_ = rawAudio / 1024;
-            rawBitrate_ = (rawTotal - rawAudio - rawFree - overheadBytes) / (minutes * 60) * 8;
-            bitrateSlack_ = (std::fabs(rawTotal) + std::fabs(rawAudio) + std::fabs(rawFree) +
-                             std::fabs(overheadBytes)) /
-                            std::fabs(minutes * 60) * 8;
+            m_rawAudioKb = rawAudio / 1024;
+            m_rawBitrate = (rawTotal - rawAudio - rawFree - overheadBytes) / (minutes * 60) * 8;
+            m_bitrateSlack = (std::fabs(rawTotal) + std::fabs(rawAudio) + std::fabs(rawFree) +
+                              std::fabs(overheadBytes)) /
+                             std::fabs(minutes * 60) * 8;
 
             double bitrate = Stored(Checked(Divide(videoBytes, seconds) * 8));
-            if (static_cast<long double>(maximum) < bitrate && maximum != -1 && !ignoreMax_) {
+            if (static_cast<long double>(maximum) < bitrate && maximum != -1 && !m_ignoreMax) {
                 bitrate = Stored(static_cast<long double>(maximum));
-                limited_ = true;
+                m_limited = true;
             }
-            maximum_ = maximum;
+            m_maximum = maximum;
             const double kilobitrate = Stored(Divide(bitrate, bitsPerKilobit));
             texts[Control::BitrateEdit] = Text(Truncated(kilobitrate));
             texts[Control::BitrateBitsEdit] = Text(Truncated(bitrate));
@@ -223,11 +223,11 @@ class Model {
     Texts texts;
     std::vector<calc::Report> reports;
     // Values of the last run without a failure, for the coarse check.
-    long double rawBitrate_ = 0.0L;
-    long double bitrateSlack_ = 0.0L;  // the sizes' magnitudes over the seconds, times 8
-    long double rawAudioKb_ = 0.0L;
-    __int128 maximum_ = -1;
-    bool limited_ = false;
+    long double m_rawBitrate = 0.0L;
+    long double m_bitrateSlack = 0.0L;  // the sizes' magnitudes over the seconds, times 8
+    long double m_rawAudioKb = 0.0L;
+    __int128 m_maximum = -1;
+    bool m_limited = false;
 
   private:
     void Report(const Failure &failure, const char *sentence) {
@@ -251,13 +251,11 @@ class Model {
     }
 
     // Numbers the calculation wrote itself may exceed 32 bits; they are read back in 64.
-    std::int64_t Whole64(Control control) const {
-        return Whole(control, 64);
-    }
+    std::int64_t Whole64(Control control) const { return Whole(control, 64); }
 
     long double Decimal(Control control) const {
         try {
-            return calc::DecimalFromText(texts.at(control), separator_);
+            return calc::DecimalFromText(texts.at(control), m_separator);
         } catch (const calc::Exception &e) {
             throw Failure{e.Message};
         }
@@ -265,7 +263,7 @@ class Model {
 
     // GB, MB and KB are that many factors of 1024; anything else is bytes.
     int UnitSteps() const {
-        return sizeUnit_ == 0 ? 3 : sizeUnit_ == 1 ? 2 : sizeUnit_ == 2 ? 1 : 0;
+        return m_sizeUnit == 0 ? 3 : m_sizeUnit == 1 ? 2 : m_sizeUnit == 2 ? 1 : 0;
     }
 
     double DiscBytes() const {
@@ -281,7 +279,7 @@ class Model {
             const std::int64_t audioBits = Truncated(Checked(Decimal(Control::AudioBox) * 1024));
             std::int64_t budget = 0;
             Control label;
-            switch (type_) {
+            switch (m_type) {
                 case 0:
                     budget = 9800000;
                     label = Control::DVDMaxLbl;
@@ -315,9 +313,9 @@ class Model {
             const std::int32_t disks = Whole(Control::NumDisksEdit);
             const long double total = Checked(static_cast<long double>(disks) * discBytes);
             double kept = 0.0;
-            if (type_ == 0 || type_ == 1)
+            if (m_type == 0 || m_type == 1)
                 kept = Stored(Checked(total * 0.979431929480901166003553L));
-            else if (type_ == 2)
+            else if (m_type == 2)
                 kept = Stored(Checked(total * 0.980392156862745080964094L));
             else
                 kept = Stored(total);
@@ -339,10 +337,10 @@ class Model {
         }
     }
 
-    int type_;
-    int sizeUnit_;
-    bool ignoreMax_;
-    std::string separator_;
+    int m_type;
+    int m_sizeUnit;
+    bool m_ignoreMax;
+    std::string m_separator;
 };
 
 // ---- Output formats ----
@@ -448,10 +446,10 @@ void CheckMagnitudes(const Run &run) {
     const auto bits = Number(run.after.at(Control::BitrateBitsEdit));
     if (!bits)
         run.Fail("the bitrate in bits per second is not a whole number");
-    long double expected = model.rawBitrate_;
-    long double slack = 1 + model.bitrateSlack_ * 1e-14L + std::fabs(expected) * 1e-14L;
-    if (model.limited_) {
-        expected = static_cast<long double>(model.maximum_);
+    long double expected = model.m_rawBitrate;
+    long double slack = 1 + model.m_bitrateSlack * 1e-14L + std::fabs(expected) * 1e-14L;
+    if (model.m_limited) {
+        expected = static_cast<long double>(model.m_maximum);
         slack = 1 + std::fabs(expected) * 1e-15L;
     }
     if (!(std::fabs(static_cast<long double>(*bits) - expected) <= slack))
@@ -459,7 +457,7 @@ void CheckMagnitudes(const Run &run) {
 
     const auto audio =
         SizeLine(run.after.at(Control::AudioFileSizeLbl), "Audio size = ", " KB (", " MB)");
-    const long double kb = model.rawAudioKb_;
+    const long double kb = model.m_rawAudioKb;
     const long double kbSlack = 1 + std::fabs(kb) * 1e-14L;
     if (!audio || !(std::fabs(audio->first - kb) <= kbSlack) ||
         !(std::fabs(audio->second - kb / 1024) <= kbSlack / 1024 + 1))

@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 #include "platform/Application.h"
-#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/main/MainWindowFixture.h"
 
 namespace {
 

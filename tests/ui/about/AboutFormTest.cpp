@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Windows.h"
 #include "tests/support/UiTest.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
@@ -44,17 +45,9 @@ const QColor kGreen(0, 128, 0);
 // The About window needs the main window first, as at start-up.
 class AboutFormTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        MainForm = new TMainForm();
-        AboutForm = new TAboutForm();
-    }
+    void SetUp() override { discplan::CreateWindows(); }
 
-    void TearDown() override {
-        delete AboutForm;
-        AboutForm = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-    }
+    void TearDown() override { discplan::DestroyWindows(); }
 
     // Shows the window modally, runs `inside` from within the modal loop, and returns what
     // ShowModal returned. A window still open after `inside` is a failure and is closed, so a
@@ -330,7 +323,7 @@ TEST_F(AboutFormTest, BackgroundIsAnIndependentCopyDrawnAtNaturalSize) {
 TEST_F(AboutFormTest, WithoutABackgroundPictureTheStripShowsTheWindowColour) {
     delete AboutForm;
     MainForm->BckGrndImage->setPicture(QImage());
-    AboutForm = new TAboutForm();
+    AboutForm = new TAboutForm(*MainForm->BckGrndImage);
     EXPECT_TRUE(AboutForm->BackImage->Picture().isNull());
 
     ShowAndActivate(AboutForm);

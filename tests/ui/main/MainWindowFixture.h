@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include "app/Windows.h"
 #include "tests/support/UiTest.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
@@ -12,17 +13,11 @@
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        MainForm = new TMainForm();
-        AboutForm = new TAboutForm();
+        discplan::CreateWindows();
         uitest::ShowAndActivate(MainForm);
     }
 
-    void TearDown() override {
-        delete AboutForm;
-        AboutForm = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
-    }
+    void TearDown() override { discplan::DestroyWindows(); }
 
     TMainForm &w() { return *MainForm; }
 

@@ -1,29 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "platform/WholeNumber.h"
+#include "calc/Conversions.h"
 
 namespace {
 
 struct WholeCase {
     const char *text;
-    std::optional<qint32> expected;
+    std::optional<std::int32_t> expected;
 };
 
-class WholeNumberTest : public ::testing::TestWithParam<WholeCase> {};
+class TryWholeFromTextTest : public ::testing::TestWithParam<WholeCase> {};
 
-TEST_P(WholeNumberTest, ReadsLikeTheCalculation) {
-    EXPECT_EQ(platform::ParseWholeNumber(QString::fromUtf8(GetParam().text)), GetParam().expected)
-        << "text: \"" << GetParam().text << "\"";
+// The spin boxes read their texts with this; it must agree with WholeFromText everywhere.
+TEST_P(TryWholeFromTextTest, ReadsLikeWholeFromTextWithoutThrowing) {
+    const std::optional<std::int32_t> read = calc::TryWholeFromText(GetParam().text);
+    EXPECT_EQ(read, GetParam().expected) << "text: \"" << GetParam().text << "\"";
+    if (GetParam().expected) {
+        EXPECT_EQ(calc::WholeFromText(GetParam().text), *GetParam().expected);
+    } else {
+        EXPECT_THROW(calc::WholeFromText(GetParam().text), calc::EConvertError);
+    }
 }
 
-constexpr qint32 kMax = std::numeric_limits<qint32>::max();
-constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, WholeNumberTest,
+    Texts, TryWholeFromTextTest,
     ::testing::Values(
         // decimal
         WholeCase{"0", 0}, WholeCase{"  12", 12}, WholeCase{"+7", 7}, WholeCase{"-0", 0},

@@ -4,7 +4,7 @@
 //
 // Replay or lengthen a run:
 //   DISCPLAN_STRESS_SEED=123 DISCPLAN_STRESS_ACTIONS=20000
-//   build/default/tests/ui/main_window_tests --gtest_filter='Stress.*'
+//   build/default/tests/ui/main/main_window_tests --gtest_filter='Stress.*'
 
 #include <QAbstractButton>
 #include <QRegularExpression>
@@ -16,7 +16,7 @@
 #include "calc/Engine.h"
 #include "calc/TextControls.h"
 #include "locale/DecimalSeparator.h"
-#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/main/MainWindowFixture.h"
 
 namespace {
 

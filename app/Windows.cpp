@@ -1,0 +1,22 @@
+#include "app/Windows.h"
+
+#include "ui/about/About.h"
+#include "ui/main/Main.h"
+
+namespace discplan {
+
+void CreateWindows() {
+    MainForm = new TMainForm();
+    AboutForm = new TAboutForm(*MainForm->BckGrndImage);
+    // The result of the modal showing is not used.
+    MainForm->SetAboutOpener([] { AboutForm->ShowModal(); });
+}
+
+void DestroyWindows() {
+    delete AboutForm;
+    AboutForm = nullptr;
+    delete MainForm;
+    MainForm = nullptr;
+}
+
+}  // namespace discplan
