@@ -44,7 +44,7 @@ double Engine::DiscBytes() const {
     const int unit = m_window.ItemIndex(Control::SizeBox);
     // With no unit chosen the size is in bytes. A power of two scales exactly.
     const bool known = unit >= 0 && unit < static_cast<int>(kSizeUnits.size());
-    return (Ext(size) * (known ? kSizeUnits[unit].bytes : 1)).Store();
+    return (Ext(size) * (known ? kSizeUnits[static_cast<std::size_t>(unit)].bytes : 1)).Store();
 }
 
 void Engine::CalculateMaxBitrates() {

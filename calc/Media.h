@@ -59,8 +59,9 @@ inline constexpr std::array<const char *, 2> kBitsPerKilobit{"1000", "1024"};
 
 // The media type at a list index, or nothing for an index outside the table (no choice).
 inline const MediaType *MediaTypeAt(int index) {
-    return index >= 0 && index < static_cast<int>(kMediaTypes.size()) ? &kMediaTypes[index]
-                                                                      : nullptr;
+    return index >= 0 && index < static_cast<int>(kMediaTypes.size())
+               ? &kMediaTypes[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 }  // namespace calc

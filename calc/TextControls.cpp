@@ -14,11 +14,11 @@ const char *ItemText(Control list, int index) {
         }
         case Control::SizeBox:
             return index >= 0 && index < static_cast<int>(kSizeUnits.size())
-                       ? kSizeUnits[index].name
+                       ? kSizeUnits[static_cast<std::size_t>(index)].name
                        : "";
         case Control::BitsPerKiloBox:
             return index >= 0 && index < static_cast<int>(kBitsPerKilobit.size())
-                       ? kBitsPerKilobit[index]
+                       ? kBitsPerKilobit[static_cast<std::size_t>(index)]
                        : "";
         default:
             return "";
