@@ -4,7 +4,6 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 
-#include "platform/Form.h"
 #include "platform/Geometry.h"
 
 TButtonBase::TButtonBase(QWidget *parent) : QPushButton(parent) {
@@ -34,10 +33,10 @@ QChar TButtonBase::MnemonicLetter() const {
 }
 
 void TButtonBase::Click() {
-    if (m_modalResult != 0) {
-        if (auto *form = qobject_cast<TForm *>(window())) {
-            form->setModalResult(m_modalResult);
-        }
+    // The window's modalResult property (a TForm's) ends its modal showing; buttons need not
+    // know the form class for that.
+    if (m_modalResult != 0 && window()->metaObject()->indexOfProperty("modalResult") >= 0) {
+        window()->setProperty("modalResult", m_modalResult);
     }
     emit OnClick();
 }
