@@ -95,15 +95,15 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
 }
 
 // 10^n in extended precision; exact up to 10^27. Infinity when it leaves the range.
-long double PowerOfTen(std::int64_t n) {
-    long double result = 1.0L;
-    long double square = 10.0L;
+Float80 PowerOfTen(std::int64_t n) {
+    Float80 result = Float80::FromWhole(1);
+    Float80 square = Float80::FromWhole(10);
     while (n > 0) {
         if (n & 1)
-            result *= square;
+            result = result * square;
         n >>= 1;
         if (n > 0)
-            square *= square;
+            square = square * square;
     }
     return result;
 }
@@ -130,11 +130,12 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         ++i;
     }
 
-    long double mantissa = 0.0L;
+    const Float80 ten = Float80::FromWhole(10);
+    Float80 mantissa;
     bool anyMantissa = false;
     std::int64_t fractionDigits = 0;
     while (i < n && IsDigit(text[i])) {
-        mantissa = mantissa * 10.0L + static_cast<long double>(text[i] - '0');
+        mantissa = mantissa * ten + Float80::FromWhole(text[i] - '0');
         anyMantissa = true;
         ++i;
     }
@@ -143,7 +144,7 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         anyMantissa = true;
         i += decimalSeparator.size();
         while (i < n && IsDigit(text[i])) {
-            mantissa = mantissa * 10.0L + static_cast<long double>(text[i] - '0');
+            mantissa = mantissa * ten + Float80::FromWhole(text[i] - '0');
             ++fractionDigits;
             ++i;
         }
@@ -172,18 +173,18 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         ++i;
     if (i != n)
         NotAFloat(text);
-    if (std::isinf(mantissa))
+    if (mantissa.IsInfinite())
         NotAFloat(text);
 
-    long double value = mantissa;
-    if (value != 0.0L) {
+    Float80 value = mantissa;
+    if (!value.IsZero()) {
         // Scale in steps that each stay inside the extended range, so a large digit count
         // against a large exponent does not overflow on the way.
         std::int64_t scale = exponent - fractionDigits;
-        while (scale != 0 && value != 0.0L && !std::isinf(value)) {
+        while (scale != 0 && !value.IsZero() && !value.IsInfinite()) {
             const std::int64_t step = scale > 0 ? std::min<std::int64_t>(scale, 4096)
                                                 : std::max<std::int64_t>(scale, -4096);
-            const long double power = PowerOfTen(step > 0 ? step : -step);
+            const Float80 power = PowerOfTen(step > 0 ? step : -step);
             value = step > 0 ? value * power : value / power;
             scale -= step;
         }
@@ -191,22 +192,20 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
     if (negative)
         value = -value;
 
-    if (std::isinf(value) || std::isnan(value))
+    if (!value.IsFinite())
         NotAFloat(text);
-    const double result = static_cast<double>(value);
+    const double result = value.ToDouble();
     if (std::isinf(result))
         throw EOverflow();
     return result;
 }
 
 std::int64_t TruncateToWhole(Ext x) {
-    const long double t = std::trunc(x.Value());
-    // 2^63 is exact in extended precision; the range is [-2^63, 2^63).
-    constexpr long double kLimit = 9223372036854775808.0L;
-    if (!(t >= -kLimit && t < kLimit)) {
+    std::int64_t whole = 0;
+    if (!x.Bits().TruncateToWhole(whole)) {
         throw EOverflow();
     }
-    return static_cast<std::int64_t>(t);
+    return whole;
 }
 
 std::string WholeToText(std::int64_t value) {

@@ -11,9 +11,10 @@ namespace calc {
 namespace {
 
 // What is left of the disc space after authoring, as extended-precision constants: 1 divided
-// by the double nearest 1.021 (DVD, cDVD) and 1.02 (SVCD).
-constexpr long double kKeptFractionDvd = 0.979431929480901166003553L;
-constexpr long double kKeptFractionSvcd = 0.980392156862745080964094L;
+// by the double nearest 1.021 (DVD, cDVD) and 1.02 (SVCD), that is
+// 0.979431929480901166003553 and 0.980392156862745080964094.
+constexpr Float80 kKeptFractionDvd = Float80::FromWhole(1) / Float80::FromDouble(1.021);
+constexpr Float80 kKeptFractionSvcd = Float80::FromWhole(1) / Float80::FromDouble(1.02);
 
 // Video and audio together may not exceed these, in bits per second.
 constexpr std::int64_t kDvdBudget = 9800000;
