@@ -205,15 +205,19 @@ class Float80 {
     static constexpr Float80 Quieted(Float80 a) {
         return FromBits(a.se_, a.sig_ | (kIntegerBit >> 1));
     }
-    // One NaN operand comes through quieted; of two, the one with the larger significand.
+    // One NaN operand comes through quieted. Of two, a quiet one wins over a signalling one,
+    // then the larger significand.
     static constexpr Float80 PropagateNaN(Float80 a, Float80 b) {
         if (a.IsNaN() && b.IsNaN()) {
-            const Float80 qa = Quieted(a);
-            const Float80 qb = Quieted(b);
-            if (qa.sig_ != qb.sig_) {
-                return qa.sig_ > qb.sig_ ? qa : qb;
+            const bool aQuiet = (a.sig_ & (kIntegerBit >> 1)) != 0;
+            const bool bQuiet = (b.sig_ & (kIntegerBit >> 1)) != 0;
+            if (aQuiet != bQuiet) {
+                return Quieted(aQuiet ? a : b);
             }
-            return qa.IsNegative() ? qb : qa;
+            if (a.sig_ != b.sig_) {
+                return Quieted(a.sig_ > b.sig_ ? a : b);
+            }
+            return Quieted(a.IsNegative() ? b : a);
         }
         return Quieted(a.IsNaN() ? a : b);
     }
