@@ -35,23 +35,11 @@ namespace {
 
 constexpr std::uint64_t kDefaultSeed = 80;
 
-unsigned long long FromEnvironment(const char *name, unsigned long long fallback) {
-    const char *value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        return fallback;
-    }
-    return std::strtoull(value, nullptr, 0);
-}
-
 std::string Hex(Float80 v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04x:%016llx", v.SignExponent(),
                   static_cast<unsigned long long>(v.Significand()));
     return buffer;
-}
-
-bool SameBits(Float80 a, Float80 b) {
-    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 enum class Op { Add, Sub, Mul, Div };
@@ -248,14 +236,6 @@ class Operands {
     std::vector<Float80> powers_;  // 10^n by repeated multiplication, up to the infinity
 };
 
-std::uint64_t Pairs() {
-    return FromEnvironment("DISCPLAN_FLOAT80_PAIRS", DISCPLAN_FLOAT80_PAIRS);
-}
-
-std::uint64_t Seed() {
-    return FromEnvironment("FLOAT80_SEED", kDefaultSeed);
-}
-
 // FNV-1a over the results' bits.
 class Digest {
   public:
@@ -345,6 +325,26 @@ TEST(Float80, FailuresOfTheCheckedArithmetic) {
 }
 
 #if LDBL_MANT_DIG == 64
+
+unsigned long long FromEnvironment(const char *name, unsigned long long fallback) {
+    const char *value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return fallback;
+    }
+    return std::strtoull(value, nullptr, 0);
+}
+
+bool SameBits(Float80 a, Float80 b) {
+    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
+}
+
+std::uint64_t Pairs() {
+    return FromEnvironment("DISCPLAN_FLOAT80_PAIRS", DISCPLAN_FLOAT80_PAIRS);
+}
+
+std::uint64_t Seed() {
+    return FromEnvironment("FLOAT80_SEED", kDefaultSeed);
+}
 
 // The x87 itself: the operation on the hardware, read back as bits.
 Float80 Hardware(Op op, Float80 a, Float80 b) {
