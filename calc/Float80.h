@@ -19,6 +19,81 @@ class Float80 {
 
     constexpr Float80() = default;
 
+  private:
+    // Defined ahead of their callers: clang evaluates a constant only from what it has seen.
+    template <int FractionBits, int ExponentBits, typename Bits>
+    static constexpr Float80 FromIeee(Bits bits) {
+        constexpr int bias = (1 << (ExponentBits - 1)) - 1;
+        constexpr int maxExponent = (1 << ExponentBits) - 1;
+        const bool negative = (bits >> (FractionBits + ExponentBits)) != 0;
+        const int exponent = static_cast<int>((bits >> FractionBits) & maxExponent);
+        const auto fraction = static_cast<std::uint64_t>(bits & ((Bits{1} << FractionBits) - 1));
+        const std::uint64_t aligned = fraction << (63 - FractionBits);
+        if (exponent == maxExponent) {
+            // An infinity, or a NaN that arrives quieted with its payload.
+            return fraction == 0
+                       ? Infinity(negative)
+                       : Pack(negative, kMaxExponent, kIntegerBit | (kIntegerBit >> 1) | aligned);
+        }
+        if (exponent == 0) {
+            if (fraction == 0) {
+                return Zero(negative);
+            }
+            const int shift = std::countl_zero(aligned);
+            return Pack(negative, 1 - bias + kBias - shift, aligned << shift);
+        }
+        return Pack(negative, exponent - bias + kBias, kIntegerBit | aligned);
+    }
+
+    template <int FractionBits, int ExponentBits>
+    constexpr std::uint64_t ToIeee() const {
+        constexpr int bias = (1 << (ExponentBits - 1)) - 1;
+        constexpr std::uint64_t maxExponent = (std::uint64_t{1} << ExponentBits) - 1;
+        const std::uint64_t sign =
+            IsNegative() ? std::uint64_t{1} << (FractionBits + ExponentBits) : 0;
+        if (IsNaN()) {  // the payload's top bits, quieted
+            return sign | (maxExponent << FractionBits) | (std::uint64_t{1} << (FractionBits - 1)) |
+                   ((sig_ & ~kIntegerBit) >> (63 - FractionBits));
+        }
+        if (IsInfinite()) {
+            return sign | (maxExponent << FractionBits);
+        }
+        if (IsZero()) {
+            return sign;
+        }
+        const Unpacked u = Unpack();
+        // The biased exponent of the leading bit, and how many bits fall away.
+        const std::int32_t biased = u.exponent + 63 + bias;
+        if (biased >= static_cast<std::int32_t>(maxExponent)) {
+            return sign | (maxExponent << FractionBits);
+        }
+        std::int32_t drop = 63 - FractionBits;
+        if (biased <= 0) {
+            drop += 1 - biased;
+        }
+        if (drop > 64) {
+            return sign;
+        }
+        std::uint64_t kept = drop == 64 ? 0 : u.significand >> drop;
+        const std::uint64_t rest =
+            drop == 64 ? u.significand : u.significand & ((std::uint64_t{1} << drop) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            ++kept;
+        }
+        if (biased <= 0) {
+            return sign | kept;  // a carry into the exponent field makes it the smallest normal
+        }
+        // The integer bit lands on the exponent field: adding it in carries a rounding through.
+        const std::uint64_t magnitude =
+            (static_cast<std::uint64_t>(biased - 1) << FractionBits) + kept;
+        if (magnitude >= (maxExponent << FractionBits)) {
+            return sign | (maxExponent << FractionBits);
+        }
+        return sign | magnitude;
+    }
+
+  public:
     // The x87 memory layout: bit 15 of the first word is the sign, bits 0-14 the exponent.
     static constexpr Float80 FromBits(std::uint16_t signExponent, std::uint64_t significand) {
         Float80 r;
@@ -313,78 +388,6 @@ class Float80 {
             return Zero(false);
         }
         return Round(negative, x.exponent - 62, m);
-    }
-
-    template <int FractionBits, int ExponentBits, typename Bits>
-    static constexpr Float80 FromIeee(Bits bits) {
-        constexpr int bias = (1 << (ExponentBits - 1)) - 1;
-        constexpr int maxExponent = (1 << ExponentBits) - 1;
-        const bool negative = (bits >> (FractionBits + ExponentBits)) != 0;
-        const int exponent = static_cast<int>((bits >> FractionBits) & maxExponent);
-        const auto fraction = static_cast<std::uint64_t>(bits & ((Bits{1} << FractionBits) - 1));
-        const std::uint64_t aligned = fraction << (63 - FractionBits);
-        if (exponent == maxExponent) {
-            // An infinity, or a NaN that arrives quieted with its payload.
-            return fraction == 0
-                       ? Infinity(negative)
-                       : Pack(negative, kMaxExponent, kIntegerBit | (kIntegerBit >> 1) | aligned);
-        }
-        if (exponent == 0) {
-            if (fraction == 0) {
-                return Zero(negative);
-            }
-            const int shift = std::countl_zero(aligned);
-            return Pack(negative, 1 - bias + kBias - shift, aligned << shift);
-        }
-        return Pack(negative, exponent - bias + kBias, kIntegerBit | aligned);
-    }
-
-    template <int FractionBits, int ExponentBits>
-    constexpr std::uint64_t ToIeee() const {
-        constexpr int bias = (1 << (ExponentBits - 1)) - 1;
-        constexpr std::uint64_t maxExponent = (std::uint64_t{1} << ExponentBits) - 1;
-        const std::uint64_t sign =
-            IsNegative() ? std::uint64_t{1} << (FractionBits + ExponentBits) : 0;
-        if (IsNaN()) {  // the payload's top bits, quieted
-            return sign | (maxExponent << FractionBits) | (std::uint64_t{1} << (FractionBits - 1)) |
-                   ((sig_ & ~kIntegerBit) >> (63 - FractionBits));
-        }
-        if (IsInfinite()) {
-            return sign | (maxExponent << FractionBits);
-        }
-        if (IsZero()) {
-            return sign;
-        }
-        const Unpacked u = Unpack();
-        // The biased exponent of the leading bit, and how many bits fall away.
-        const std::int32_t biased = u.exponent + 63 + bias;
-        if (biased >= static_cast<std::int32_t>(maxExponent)) {
-            return sign | (maxExponent << FractionBits);
-        }
-        std::int32_t drop = 63 - FractionBits;
-        if (biased <= 0) {
-            drop += 1 - biased;
-        }
-        if (drop > 64) {
-            return sign;
-        }
-        std::uint64_t kept = drop == 64 ? 0 : u.significand >> drop;
-        const std::uint64_t rest =
-            drop == 64 ? u.significand : u.significand & ((std::uint64_t{1} << drop) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-        if (rest > half || (rest == half && (kept & 1) != 0)) {
-            ++kept;
-        }
-        if (biased <= 0) {
-            return sign | kept;  // a carry into the exponent field makes it the smallest normal
-        }
-        // The integer bit lands on the exponent field: adding it in carries a rounding through.
-        const std::uint64_t magnitude =
-            (static_cast<std::uint64_t>(biased - 1) << FractionBits) + kept;
-        if (magnitude >= (maxExponent << FractionBits)) {
-            return sign | (maxExponent << FractionBits);
-        }
-        return sign | magnitude;
     }
 
     std::uint64_t sig_ = 0;
