@@ -1,5 +1,6 @@
 #include "calc/Conversions.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -96,6 +97,16 @@ std::int64_t ParseWhole(std::string_view text, int hexBits) {
 
 // 10^n in extended precision; exact up to 10^27. Infinity when it leaves the range.
 Float80 PowerOfTen(std::int64_t n) {
+    // The exact ones from a table: squaring gives the same bits, as each of its steps is exact.
+    static constexpr auto kExact = [] {
+        std::array<Float80, 28> powers{};
+        powers[0] = Float80::FromWhole(1);
+        for (std::size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * Float80::FromWhole(10);
+        return powers;
+    }();
+    if (n < static_cast<std::int64_t>(kExact.size()))
+        return kExact[static_cast<std::size_t>(n)];
     Float80 result = Float80::FromWhole(1);
     Float80 square = Float80::FromWhole(10);
     while (n > 0) {
@@ -107,6 +118,29 @@ Float80 PowerOfTen(std::int64_t n) {
     }
     return result;
 }
+
+// The mantissa's digits, each as "times ten plus the digit" in extended precision. While the
+// number fits 64 bits every such step is exact, so it is gathered as a whole number until then.
+class DigitAccumulator {
+  public:
+    void Add(int digit) {
+        if (exact_) {
+            if (whole_ <= (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
+                whole_ = whole_ * 10 + static_cast<std::uint64_t>(digit);
+                return;
+            }
+            value_ = Float80::FromUnsigned(whole_);
+            exact_ = false;
+        }
+        value_ = value_ * Float80::FromWhole(10) + Float80::FromWhole(digit);
+    }
+    Float80 Value() const { return exact_ ? Float80::FromUnsigned(whole_) : value_; }
+
+  private:
+    bool exact_ = true;
+    std::uint64_t whole_ = 0;
+    Float80 value_;
+};
 
 }  // namespace
 
@@ -130,12 +164,11 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         ++i;
     }
 
-    const Float80 ten = Float80::FromWhole(10);
-    Float80 mantissa;
+    DigitAccumulator mantissa;
     bool anyMantissa = false;
     std::int64_t fractionDigits = 0;
     while (i < n && IsDigit(text[i])) {
-        mantissa = mantissa * ten + Float80::FromWhole(text[i] - '0');
+        mantissa.Add(text[i] - '0');
         anyMantissa = true;
         ++i;
     }
@@ -144,7 +177,7 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         anyMantissa = true;
         i += decimalSeparator.size();
         while (i < n && IsDigit(text[i])) {
-            mantissa = mantissa * ten + Float80::FromWhole(text[i] - '0');
+            mantissa.Add(text[i] - '0');
             ++fractionDigits;
             ++i;
         }
@@ -173,10 +206,10 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         ++i;
     if (i != n)
         NotAFloat(text);
-    if (mantissa.IsInfinite())
+    Float80 value = mantissa.Value();
+    if (value.IsInfinite())
         NotAFloat(text);
 
-    Float80 value = mantissa;
     if (!value.IsZero()) {
         // Scale in steps that each stay inside the extended range, so a large digit count
         // against a large exponent does not overflow on the way.

@@ -112,14 +112,17 @@ class Float80 {
         return FromIeee<23, 8>(std::bit_cast<std::uint32_t>(f));
     }
     static constexpr Float80 FromWhole(std::int64_t v) {
-        if (v == 0) {
-            return Float80();
-        }
         const bool negative = v < 0;
         const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(v)
                                                  : static_cast<std::uint64_t>(v);
-        const int shift = std::countl_zero(magnitude);
-        return Pack(negative, 63 - shift + kBias, magnitude << shift);
+        return negative ? -FromUnsigned(magnitude) : FromUnsigned(magnitude);
+    }
+    static constexpr Float80 FromUnsigned(std::uint64_t v) {
+        if (v == 0) {
+            return Float80();
+        }
+        const int shift = std::countl_zero(v);
+        return Pack(false, 63 - shift + kBias, v << shift);
     }
 
     // (high * 2^64 + low) * 2^exponent, rounded once.
