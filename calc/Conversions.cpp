@@ -1,5 +1,6 @@
 #include "calc/Conversions.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -97,18 +98,51 @@ std::optional<std::int64_t> ParseWhole(std::string_view text, int hexBits) {
 }
 
 // 10^n in extended precision; exact up to 10^27. Infinity when it leaves the range.
-long double PowerOfTen(std::int64_t n) {
-    long double result = 1.0L;
-    long double square = 10.0L;
+Float80 PowerOfTen(std::int64_t n) {
+    // The exact ones from a table: squaring gives the same bits, as each of its steps is exact.
+    static constexpr auto kExact = [] {
+        std::array<Float80, 28> powers{};
+        powers[0] = Float80::FromWhole(1);
+        for (std::size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * Float80::FromWhole(10);
+        return powers;
+    }();
+    if (n < static_cast<std::int64_t>(kExact.size()))
+        return kExact[static_cast<std::size_t>(n)];
+    Float80 result = Float80::FromWhole(1);
+    Float80 square = Float80::FromWhole(10);
     while (n > 0) {
         if (n & 1)
-            result *= square;
+            result = result * square;
         n >>= 1;
         if (n > 0)
-            square *= square;
+            square = square * square;
     }
     return result;
 }
+
+// The mantissa's digits, each as "times ten plus the digit" in extended precision. While the
+// number fits 64 bits every such step is exact, so it is gathered as a whole number until then.
+class DigitAccumulator {
+  public:
+    void Add(int digit) {
+        if (exact_) {
+            if (whole_ <= (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
+                whole_ = whole_ * 10 + static_cast<std::uint64_t>(digit);
+                return;
+            }
+            value_ = Float80::FromUnsigned(whole_);
+            exact_ = false;
+        }
+        value_ = value_ * Float80::FromWhole(10) + Float80::FromWhole(digit);
+    }
+    Float80 Value() const { return exact_ ? Float80::FromUnsigned(whole_) : value_; }
+
+  private:
+    bool exact_ = true;
+    std::uint64_t whole_ = 0;
+    Float80 value_;
+};
 
 }  // namespace
 
@@ -145,11 +179,11 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         ++i;
     }
 
-    long double mantissa = 0.0L;
+    DigitAccumulator mantissa;
     bool anyMantissa = false;
     std::int64_t fractionDigits = 0;
     while (i < n && IsDigit(text[i])) {
-        mantissa = mantissa * 10.0L + static_cast<long double>(text[i] - '0');
+        mantissa.Add(text[i] - '0');
         anyMantissa = true;
         ++i;
     }
@@ -158,7 +192,7 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         anyMantissa = true;
         i += decimalSeparator.size();
         while (i < n && IsDigit(text[i])) {
-            mantissa = mantissa * 10.0L + static_cast<long double>(text[i] - '0');
+            mantissa.Add(text[i] - '0');
             ++fractionDigits;
             ++i;
         }
@@ -187,18 +221,18 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
         ++i;
     if (i != n)
         NotAFloat(text);
-    if (std::isinf(mantissa))
+    Float80 value = mantissa.Value();
+    if (value.IsInfinite())
         NotAFloat(text);
 
-    long double value = mantissa;
-    if (value != 0.0L) {
+    if (!value.IsZero()) {
         // Scale in steps that each stay inside the extended range, so a large digit count
         // against a large exponent does not overflow on the way.
         std::int64_t scale = exponent - fractionDigits;
-        while (scale != 0 && value != 0.0L && !std::isinf(value)) {
+        while (scale != 0 && !value.IsZero() && !value.IsInfinite()) {
             const std::int64_t step = scale > 0 ? std::min<std::int64_t>(scale, 4096)
                                                 : std::max<std::int64_t>(scale, -4096);
-            const long double power = PowerOfTen(step > 0 ? step : -step);
+            const Float80 power = PowerOfTen(step > 0 ? step : -step);
             value = step > 0 ? value * power : value / power;
             scale -= step;
         }
@@ -206,22 +240,20 @@ double DecimalFromText(std::string_view text, std::string_view decimalSeparator)
     if (negative)
         value = -value;
 
-    if (std::isinf(value) || std::isnan(value))
+    if (!value.IsFinite())
         NotAFloat(text);
-    const double result = static_cast<double>(value);
+    const double result = value.ToDouble();
     if (std::isinf(result))
         throw EOverflow();
     return result;
 }
 
 std::int64_t TruncateToWhole(Ext x) {
-    const long double t = std::trunc(x.Value());
-    // 2^63 is exact in extended precision; the range is [-2^63, 2^63).
-    constexpr long double kLimit = 9223372036854775808.0L;
-    if (!(t >= -kLimit && t < kLimit)) {
+    std::int64_t whole = 0;
+    if (!x.Bits().TruncateToWhole(whole)) {
         throw EOverflow();
     }
-    return static_cast<std::int64_t>(t);
+    return whole;
 }
 
 std::string WholeToText(std::int64_t value) {

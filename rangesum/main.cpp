@@ -4,9 +4,8 @@
 #include <iostream>
 #include <limits>
 
-// The answer is worked out in the x87 extended format; other formats give other roundings.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "rangesum needs long double with a 64-bit significand");
+#include "calc/Float80.h"
+
 // An answer beyond float's range rounds to an infinity, which the stream prints as "inf".
 static_assert(std::numeric_limits<float>::is_iec559, "rangesum needs IEEE single precision");
 
@@ -40,11 +39,14 @@ int main() {
         }
 
         // N is kept in single precision, then everything is worked out in extended precision
-        // in exactly this order and rounded once, to single precision.
+        // (the 80-bit format, the same bits on every processor) in exactly this order and
+        // rounded once, to single precision.
         N = First - 1;
-        const long double second = Second;
-        const long double n = N;
-        answer = static_cast<float>((second * 0.5L) * (second + 1.0L) - (n * 0.5L) * (n + 1.0L));
+        const calc::Float80 second = calc::Float80::FromFloat(Second);
+        const calc::Float80 n = calc::Float80::FromFloat(N);
+        const calc::Float80 half = calc::Float80::FromDouble(0.5);
+        const calc::Float80 one = calc::Float80::FromWhole(1);
+        answer = ((second * half) * (second + one) - (n * half) * (n + one)).ToFloat();
 
         std::cout << " The answer is: " << answer;
         std::cout << "\n\n\n\n\n  Formula:    N = First-1\n";

@@ -9,6 +9,12 @@ DISCPLAN_PACKAGES=(
   xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core desktop-file-utils
 )
 
+# The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it. Only
+# that step needs them; it adds them to the list.
+DISCPLAN_ARM64_PACKAGES=(
+  g++-aarch64-linux-gnu libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross qemu-user
+)
+
 discplan_missing_packages() {
   local missing=() p
   for p in "${DISCPLAN_PACKAGES[@]}"; do
