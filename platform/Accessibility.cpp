@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 
+#include "platform/ComboBox.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/SpinEdit.h"
@@ -23,6 +24,16 @@ QString ControlName(const QWidget *control) {
     }
     const TLabel *label = LinkedLabel(control);
     return label != nullptr ? label->ShownText() : QString();
+}
+
+// `related` with the linked label of `control`, when labels are asked for.
+Relations WithLabel(Relations related, const QWidget *control, QAccessible::Relation match) {
+    if (match & QAccessible::Label) {
+        if (TLabel *label = LinkedLabel(control)) {
+            related.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
+        }
+    }
+    return related;
 }
 
 // A caption: static text, or a link when it has a target. Its linked control is the one it
@@ -116,13 +127,7 @@ class SpinAccessible : public QAccessibleWidget, public QAccessibleValueInterfac
     }
 
     Relations relations(QAccessible::Relation match) const override {
-        Relations related = QAccessibleWidget::relations(match);
-        if (match & QAccessible::Label) {
-            if (TLabel *label = LinkedLabel(widget())) {
-                related.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
-            }
-        }
-        return related;
+        return WithLabel(QAccessibleWidget::relations(match), widget(), match);
     }
 
     int childCount() const override { return 1; }
@@ -170,6 +175,44 @@ class StatusBarAccessible : public QAccessibleWidget {
     }
 };
 
+// A drop-down list, named by its label (Qt's own names it by its text), valued by its text.
+class ComboBoxAccessible : public QAccessibleWidget {
+  public:
+    explicit ComboBoxAccessible(TComboBox *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return ControlName(widget());
+        }
+        if (t == QAccessible::Value) {
+            return static_cast<TComboBox *>(widget())->Text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = static_cast<TComboBox *>(widget())->isEditable();
+        state.hasPopup = true;
+        return state;
+    }
+
+    Relations relations(QAccessible::Relation match) const override {
+        return WithLabel(QAccessibleWidget::relations(match), widget(), match);
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override {
+        if (action == showMenuAction()) {
+            static_cast<TComboBox *>(widget())->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
 // A window, named by its caption.
 class FormAccessible : public QAccessibleWidget {
   public:
@@ -190,6 +233,9 @@ QAccessibleInterface *Describe(const QString &, QObject *object) {
     }
     if (auto *spin = qobject_cast<TCSpinEdit *>(object)) {
         return new SpinAccessible(spin);
+    }
+    if (auto *list = qobject_cast<TComboBox *>(object)) {
+        return new ComboBoxAccessible(list);
     }
     if (auto *bar = qobject_cast<TStatusBar *>(object)) {
         return new StatusBarAccessible(bar);

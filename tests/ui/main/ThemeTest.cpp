@@ -20,10 +20,10 @@ QPalette DarkPalette() {
     return dark;
 }
 
-// The colour drawn at the middle of a control, as on screen.
-QColor MiddlePixel(QWidget *control) {
+// The colour drawn inside a control's frame, right of any caption or text, as on screen.
+QColor FacePixel(QWidget *control) {
     const QImage drawn = control->grab().toImage();
-    return drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    return drawn.pixelColor(drawn.width() - 5, drawn.height() / 2);
 }
 
 bool Light(const QColor &colour) {
@@ -63,17 +63,20 @@ class DarkDesktopTest : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(DarkDesktopTest, ButtonsAndFieldsKeepTheirStoredLook) {
     const QColor navy(0, 0, 128);
-    for (TButtonBase *button : {static_cast<TButtonBase *>(w().GoBtn), w().AboutBtn, w().ExitBtn}) {
+    for (TButtonBase *button :
+         std::initializer_list<TButtonBase *>{w().GoBtn, w().AboutBtn, w().ExitBtn}) {
         EXPECT_EQ(button->palette().color(QPalette::ButtonText), navy)
             << button->objectName().toStdString();
         EXPECT_TRUE(Light(button->palette().color(QPalette::Button)));
-        EXPECT_TRUE(Light(MiddlePixel(button))) << button->objectName().toStdString();
+        EXPECT_TRUE(Light(FacePixel(button))) << button->objectName().toStdString();
     }
     for (QWidget *field :
-         {static_cast<QWidget *>(w().DurationEdit), w().SizeEdit, w().FreeSpaceEdit, w().TypeBox,
-          w().AudioBox, w().NumTracksEdit->Editor()}) {
+         std::initializer_list<QWidget *>{w().DurationEdit, w().SizeEdit, w().FreeSpaceEdit,
+                                          w().TypeBox, w().AudioBox, w().NumTracksEdit->Editor()}) {
         EXPECT_TRUE(Light(field->palette().color(QPalette::Base)))
             << field->objectName().toStdString();
+        EXPECT_TRUE(Light(FacePixel(field)))
+            << field->objectName().toStdString() << " " << FacePixel(field).name().toStdString();
         EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::black));
     }
     EXPECT_TRUE(Light(w().IgnoreMaxChkBox->palette().color(QPalette::Base)));
