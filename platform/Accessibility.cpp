@@ -1,10 +1,12 @@
 #include "platform/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
 #include <QMetaObject>
 
+#include "platform/Bevel.h"
 #include "platform/ComboBox.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
@@ -185,14 +187,14 @@ class ComboBoxAccessible : public QAccessibleWidget {
             return ControlName(widget());
         }
         if (t == QAccessible::Value) {
-            return static_cast<TComboBox *>(widget())->Text();
+            return List()->Text();
         }
         return QAccessibleWidget::text(t);
     }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        state.editable = static_cast<TComboBox *>(widget())->isEditable();
+        state.editable = List()->isEditable();
         state.hasPopup = true;
         return state;
     }
@@ -201,16 +203,47 @@ class ComboBoxAccessible : public QAccessibleWidget {
         return WithLabel(QAccessibleWidget::relations(match), widget(), match);
     }
 
+    // As Qt's own: the drop-down list, whose chosen row is the list's choice, then the field
+    // of an editable list.
+    int childCount() const override { return List()->isEditable() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override {
+        if (index == 0) {
+            return QAccessible::queryAccessibleInterface(List()->view());
+        }
+        if (index == 1 && List()->isEditable()) {
+            return QAccessible::queryAccessibleInterface(List()->lineEdit());
+        }
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        if (child == nullptr) {
+            return -1;
+        }
+        if (child->object() == List()->view()) {
+            return 0;
+        }
+        return List()->isEditable() && child->object() == List()->lineEdit() ? 1 : -1;
+    }
+
     QStringList actionNames() const override {
         return QStringList{showMenuAction()} << QAccessibleWidget::actionNames();
     }
     void doAction(const QString &action) override {
         if (action == showMenuAction()) {
-            static_cast<TComboBox *>(widget())->showPopup();
+            List()->showPopup();
         } else {
             QAccessibleWidget::doAction(action);
         }
     }
+
+  private:
+    TComboBox *List() const { return static_cast<TComboBox *>(widget()); }
+};
+
+// The sunken frame around a group of labels: a group, named in the window's .ui.
+class BevelAccessible : public QAccessibleWidget {
+  public:
+    explicit BevelAccessible(TBevel *bevel) : QAccessibleWidget(bevel, QAccessible::Grouping) {}
 };
 
 // A window, named by its caption.
@@ -236,6 +269,9 @@ QAccessibleInterface *Describe(const QString &, QObject *object) {
     }
     if (auto *list = qobject_cast<TComboBox *>(object)) {
         return new ComboBoxAccessible(list);
+    }
+    if (auto *bevel = qobject_cast<TBevel *>(object)) {
+        return new BevelAccessible(bevel);
     }
     if (auto *bar = qobject_cast<TStatusBar *>(object)) {
         return new StatusBarAccessible(bar);
@@ -280,10 +316,16 @@ void NameLinkedControls(QWidget *window) {
                 control->setAccessibleName(label->ShownText());
             }
         }
-        // The spin box's field is what takes the focus; it answers to the box's name.
-        auto *spin = qobject_cast<TCSpinEdit *>(control);
-        if (spin != nullptr && spin->Editor()->accessibleName().isEmpty()) {
-            spin->Editor()->setAccessibleName(control->accessibleName());
+        // The field inside a spin box or an editable list is what takes the focus; it answers
+        // to the control's name.
+        QLineEdit *field = nullptr;
+        if (auto *spin = qobject_cast<TCSpinEdit *>(control)) {
+            field = spin->Editor();
+        } else if (auto *list = qobject_cast<TComboBox *>(control)) {
+            field = list->lineEdit();
+        }
+        if (field != nullptr && field->accessibleName().isEmpty()) {
+            field->setAccessibleName(control->accessibleName());
         }
     }
 }

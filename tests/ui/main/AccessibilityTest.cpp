@@ -1,5 +1,6 @@
 // What a screen reader learns from the two windows: roles, names, values and their changes.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
@@ -66,6 +67,7 @@ TEST_F(MainWindowTest, EveryControlHasTheRoleAndNameOfWhatItShows) {
         {"Label13", {R::StaticText, "bits/second."}},
         {"Label14", {R::StaticText, "Bitrate needs to be"}},
         {"AboutBtn", {R::Button, "About"}},
+        {"Bevel1", {R::Grouping, "Max bitrate table (kbits/second)"}},
         {"Label6", {R::StaticText, "DVD   ="}},
         {"Label8", {R::StaticText, "cDVD ="}},
         {"Label7", {R::StaticText, "SVCD ="}},
@@ -142,6 +144,18 @@ TEST_F(MainWindowTest, SpinBoxesHaveAValueARangeAndStepActions) {
     EXPECT_EQ(w().NumDisksEdit->Text(), "1");
     // The field inside is what takes the focus; it answers to the box's name.
     EXPECT_EQ(Describe(w().NumDisksEdit->Editor())->text(QAccessible::Name), "Number of Disks:");
+}
+
+TEST_F(MainWindowTest, ListsHoldTheirDropDownAndTheirTextAsValue) {
+    QAccessibleInterface *types = Describe(w().TypeBox);
+    EXPECT_EQ(types->text(QAccessible::Value), "DVD");
+    ASSERT_EQ(types->childCount(), 1);
+    EXPECT_EQ(types->child(0)->object(), w().TypeBox->view());
+    QAccessibleInterface *audio = Describe(w().AudioBox);
+    EXPECT_EQ(audio->text(QAccessible::Value), "224");
+    ASSERT_EQ(audio->childCount(), 2);
+    EXPECT_EQ(audio->child(1)->object(), w().AudioBox->lineEdit());
+    EXPECT_EQ(audio->child(1)->text(QAccessible::Name), "Audio Bitrate:");
 }
 
 TEST_F(MainWindowTest, ResultsAndHintsAreReadByTheirNewText) {
