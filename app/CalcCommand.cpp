@@ -62,7 +62,8 @@ std::string Help() {
            "Every option also takes the --name=TEXT form, so that any text can be given, an empty\n"
            "one or one starting with \"-\" included. Texts are used exactly as typed; numbers use "
            "the\n"
-           "decimal symbol of the current locale.\n"
+           "decimal symbol of the current locale (LC_NUMERIC), the presets' numbers included;\n"
+           "scripts that want a point set LC_ALL=C.\n"
            "\n"
            "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
            "2 for a usage error.\n";
@@ -193,7 +194,7 @@ void PrintJson(const calc::TextControls &controls, std::ostream &out) {
 int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
                    std::ostream &out, std::ostream &err) {
     Options options;
-    calc::TextControls controls;
+    calc::TextControls controls(decimalSeparator);
     try {
         options = Parse(args);
         if (options.help) {

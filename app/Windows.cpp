@@ -1,12 +1,17 @@
 #include "app/Windows.h"
 
+#include "locale/DecimalSeparator.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
 
 namespace discplan {
 
 void CreateWindows() {
-    MainForm = new TMainForm();
+    CreateWindows(UserDecimalSeparator());
+}
+
+void CreateWindows(const std::string &decimalSeparator) {
+    MainForm = new TMainForm(nullptr, decimalSeparator);
     AboutForm = new TAboutForm(*MainForm->BckGrndImage);
     // The result of the modal showing is not used.
     MainForm->SetAboutOpener([] { AboutForm->ShowModal(); });

@@ -260,4 +260,16 @@ std::string WholeToText(std::int64_t value) {
     return std::to_string(value);
 }
 
+std::string WithDecimalSeparator(std::string_view pointText, std::string_view decimalSeparator) {
+    std::string text;
+    for (const char c : pointText) {
+        if (c == '.') {
+            text += decimalSeparator;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 }  // namespace calc

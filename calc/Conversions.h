@@ -33,4 +33,8 @@ std::int64_t TruncateToWhole(Ext x);
 // Decimal digits, a leading "-" when negative, no grouping.
 std::string WholeToText(std::int64_t value);
 
+// A decimal number the program itself wrote with a point, written with `decimalSeparator`
+// instead, so that DecimalFromText reads it back under the same separator.
+std::string WithDecimalSeparator(std::string_view pointText, std::string_view decimalSeparator);
+
 }  // namespace calc

@@ -1,6 +1,9 @@
 #include "calc/TextControls.h"
 
+#include "calc/Conversions.h"
 #include "calc/Media.h"
+
+#include <utility>
 
 namespace calc {
 
@@ -27,12 +30,13 @@ const char *ItemText(Control list, int index) {
 
 }  // namespace
 
-TextControls::TextControls()
-    : m_texts{
+TextControls::TextControls(std::string decimalSeparator)
+    : m_separator(std::move(decimalSeparator)),
+      m_texts{
           {Control::DurationEdit, "90"},
           {Control::AudioBox, "224"},
           {Control::NumTracksEdit, "1"},
-          {Control::SizeEdit, "4.375"},
+          {Control::SizeEdit, WithDecimalSeparator("4.375", m_separator)},
           {Control::NumDisksEdit, "1"},
           {Control::FreeSpaceEdit, "25"},
           {Control::DVDMaxLbl, "9570"},
@@ -88,14 +92,14 @@ void TextControls::LoadPreset(int mediaType) {
         return;
     }
     const MediaPreset &preset = media->preset;
-    m_texts[Control::DurationEdit] = preset.duration;
-    m_texts[Control::AudioBox] = preset.audio;
+    m_texts[Control::DurationEdit] = WithDecimalSeparator(preset.duration, m_separator);
+    m_texts[Control::AudioBox] = WithDecimalSeparator(preset.audio, m_separator);
     m_texts[Control::NumTracksEdit] = preset.tracks;
     SetItemIndex(Control::SizeBox, preset.sizeUnit);
-    m_texts[Control::SizeEdit] = preset.size;
+    m_texts[Control::SizeEdit] = WithDecimalSeparator(preset.size, m_separator);
     m_texts[Control::NumDisksEdit] = preset.discs;
     SetItemIndex(Control::BitsPerKiloBox, preset.bitsPerKilobit);
-    m_texts[Control::FreeSpaceEdit] = preset.freeSpace;
+    m_texts[Control::FreeSpaceEdit] = WithDecimalSeparator(preset.freeSpace, m_separator);
 }
 
 }  // namespace calc

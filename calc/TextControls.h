@@ -15,10 +15,12 @@ struct Report {
 };
 
 // The main window's controls as plain texts, starting from the window's stored texts with
-// the first item of each list chosen. Error reports are collected instead of shown.
+// the first item of each list chosen. Error reports are collected instead of shown. The
+// decimal numbers among those texts, and in the presets, are written with `decimalSeparator`,
+// the one the engine reads with.
 class TextControls : public MainWindowControls {
   public:
-    TextControls();
+    explicit TextControls(std::string decimalSeparator = ".");
 
     std::string Text(Control control) const override;
     int ItemIndex(Control control) const override;
@@ -36,6 +38,7 @@ class TextControls : public MainWindowControls {
     std::vector<Report> reports;
 
   private:
+    std::string m_separator;
     std::map<Control, std::string> m_texts;
     std::map<Control, int> m_indices;
 };

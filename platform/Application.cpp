@@ -9,7 +9,9 @@
 
 #include <exception>
 
+#include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
+#include "platform/Geometry.h"
 
 namespace platform {
 
@@ -52,10 +54,17 @@ class LayoutFontFilter : public QObject {
     }
 };
 
+// The style the windows are drawn in: Fusion, unless the user names another.
+QStyle *BaseStyle() {
+    const QString named = qEnvironmentVariable("QT_STYLE_OVERRIDE");
+    QStyle *style = named.isEmpty() ? nullptr : QStyleFactory::create(named);
+    return style != nullptr ? style : QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
 // The application style with the platform's tooltip pause.
 class HintTimingStyle : public QProxyStyle {
   public:
-    HintTimingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    HintTimingStyle() : QProxyStyle(BaseStyle()) {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override {
@@ -91,6 +100,9 @@ class TooltipFilter : public QObject {
 void InitializeApplication() {
     InstallFontSubstitutions();
     InstallTooltipTiming();
+    InstallAccessibility();
+    // Message boxes and tooltips look as the windows do, whatever the desktop's palette.
+    QApplication::setPalette(LightPalette());
 }
 
 void InstallFontSubstitutions() {

@@ -17,7 +17,9 @@ namespace platform {
 constexpr int kHintPauseMs = 500;
 constexpr int kDefaultHintHidePauseMs = 2500;
 
-// Once, before any window is created: font substitutions and tooltip timing.
+// Once, before any window is created: font substitutions, tooltip timing, the descriptions
+// for screen readers and the fixed light palette. The style is Fusion unless QT_STYLE_OVERRIDE
+// names another.
 void InitializeApplication();
 
 // Maps the fonts that the window layouts name to installed look-alikes: "MS Sans Serif" to

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/Accessibility.h"
 #include "platform/Buttons.h"
 #include "platform/Geometry.h"
 #include "platform/Mnemonics.h"
@@ -47,6 +48,8 @@ TButtonBase *FindRoleButton(TForm *form, bool wantDefault) {
 
 TForm::TForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     setMouseTracking(true);
+    // The look is stored with the window; the desktop's palette does not reach it.
+    setPalette(platform::LightPalette());
     ApplyWindowFlags();
     // Alt+letter must reach the window before the focused field can take the letter as text.
     if (qApp != nullptr) {
@@ -100,6 +103,7 @@ void TForm::ApplyWindowFlags() {
 void TForm::showEvent(QShowEvent *event) {
     if (!m_shownBefore) {
         m_shownBefore = true;
+        platform::NameLinkedControls(this);
         if (!m_sizeFixed) {
             setClientSize(size());
         }

@@ -16,4 +16,8 @@ void MoveToCentre(QWidget *window, const QRect &area);
 // Sets one colour role of a widget's own palette (all colour groups), leaving the rest as is.
 void SetPaletteColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
 
+// The one palette our windows draw with, whatever the desktop's: light fields, lists and
+// buttons with black text. Every role is set, so nothing of another palette shows through.
+QPalette LightPalette();
+
 }  // namespace platform

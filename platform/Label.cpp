@@ -1,5 +1,6 @@
 #include "platform/Label.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,8 @@ void TLabel::setCaption(const QString &caption) {
     m_caption = caption;
     FitToCaption();
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QColor TLabel::FontColor() const {

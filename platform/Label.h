@@ -15,8 +15,11 @@
 //   alignment         <set>Qt::AlignHCenter|Qt::AlignTop</set>  placement inside a fixed size
 //   transparent       <bool>false</bool>  paint the background in the window colour (default:
 //                     the controls beneath show through)
+//   linkTarget        <string>mailto:...</string>  the address a click opens, which makes the
+//                     label a link for screen readers (the window still handles the click)
 //   font, cursor, toolTip: Qt's own
-// Signals (events): OnClick(), OnMouseMove(). Changing the caption raises nothing.
+// Signals (events): OnClick(), OnMouseMove(). Changing the caption raises no event, but tells
+// screen readers the new text.
 
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +35,7 @@ class TLabel : public QWidget, public platform::MnemonicControl {
     Q_PROPERTY(bool autoSize READ AutoSize WRITE setAutoSize)
     Q_PROPERTY(Qt::Alignment alignment READ Alignment WRITE setAlignment)
     Q_PROPERTY(bool transparent READ Transparent WRITE setTransparent)
+    Q_PROPERTY(QString linkTarget READ LinkTarget WRITE setLinkTarget)
 
   public:
     explicit TLabel(QWidget *parent = nullptr);
@@ -52,6 +56,8 @@ class TLabel : public QWidget, public platform::MnemonicControl {
     void setAlignment(Qt::Alignment alignment);
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool on);
+    QString LinkTarget() const { return m_linkTarget; }
+    void setLinkTarget(const QString &target) { m_linkTarget = target; }
 
     // The caption as drawn: without its "&" marks.
     QString ShownText() const;
@@ -80,6 +86,7 @@ class TLabel : public QWidget, public platform::MnemonicControl {
 
     QString m_caption;
     QString m_focusControlName;
+    QString m_linkTarget;
     QPointer<QWidget> m_focusControl;
     bool m_autoSize = true;
     bool m_transparent = true;

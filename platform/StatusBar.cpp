@@ -1,6 +1,7 @@
 #include "platform/StatusBar.h"
 
 #include <qdrawutil.h>
+#include <QAccessible>
 #include <QPainter>
 
 TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent) {
@@ -16,6 +17,9 @@ void TStatusBar::setPanelText(const QString &text) {
     }
     m_panelText = text;
     update();
+    // Screen readers know the bar by its text.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TStatusBar::paintEvent(QPaintEvent *) {

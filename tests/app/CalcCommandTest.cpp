@@ -80,6 +80,22 @@ TEST(CalcCommand, TextsAreUsedExactlyAsTyped) {
     EXPECT_EQ(RunCalc({"--size", "4.375"}, ",").code, 1);
 }
 
+// The stored size and the presets' numbers are written with the user's decimal symbol, so every
+// media type works with no option in every locale and gives what it gives under a point.
+TEST(CalcCommand, PresetsWorkUnderEveryDecimalSymbol) {
+    EXPECT_EQ(RunCalc({}, ",").code, 0);
+    EXPECT_EQ(RunCalc({}, ",").err, "");
+    for (const char *separator : {",", "\xd9\xab"}) {
+        for (const char *media : {"DVD", "cDVD", "SVCD", "DivX"}) {
+            const Result local = RunCalc({"--media", media}, separator);
+            EXPECT_EQ(local.code, 0) << media << " under '" << separator << "'";
+            EXPECT_EQ(local.err, "");
+            EXPECT_EQ(local.out, RunCalc({"--media", media}).out);
+        }
+    }
+    EXPECT_NE(RunCalc({"--help"}).out.find("LC_ALL=C"), std::string::npos);
+}
+
 TEST(CalcCommand, UnitAndKilobitChooseListItems) {
     EXPECT_NE(RunCalc({"--size", "4482", "--unit", "MB"}).out.find("MPEG/Author Overhead: 92 MB"),
               std::string::npos);

@@ -37,6 +37,9 @@ TAboutForm::TAboutForm(const TImage &background, QWidget *parent) : TForm(parent
     EmailLbl->setCaption(QStringLiteral("E-mail: ") + kMakerEmail);
     EmailLbl->setToolTip(kMakerEmail);
     QuenbyLbl->setToolTip(kLogoFirmEmail);
+    WebsiteLbl->setLinkTarget(WebsiteAddress());
+    EmailLbl->setLinkTarget(MailTo(kMakerEmail));
+    QuenbyLbl->setLinkTarget(MailTo(kLogoFirmEmail));
     Label3->setCaption(QStringLiteral("Version " DISCPLAN_VERSION));
     BackImage->Assign(background);
 }

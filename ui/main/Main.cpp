@@ -1,5 +1,7 @@
 #include "ui/main/Main.h"
 
+#include <QSignalBlocker>
+
 #include "calc/Conversions.h"
 #include "calc/Media.h"
 #include "locale/DecimalSeparator.h"
@@ -24,9 +26,15 @@ std::string Std(const QString &text) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget *parent)
-    : TForm(parent), m_engine(*this, discplan::UserDecimalSeparator()) {
+TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
+    : TForm(parent), m_engine(*this, decimalSeparator) {
     setupUi(this);
+    // The stored numbers are written with a point; they are shown with the user's separator.
+    // Nothing is calculated yet, so their change handlers are kept quiet.
+    for (TEdit *field : {DurationEdit, SizeEdit, FreeSpaceEdit}) {
+        const QSignalBlocker quiet(field);
+        field->setText(Localised(field->Text().toUtf8().constData()));
+    }
     // The calculation names its controls; each name is a widget of the stored layout, whose
     // text is its caption (labels) or its text (fields and lists).
     for (const auto &[control, name] : calc::kControlNames) {
@@ -76,6 +84,11 @@ void TMainForm::ShowErrorDialog(const std::string &sentence) {
 
 double TMainForm::Decimal(const QString &text) const {
     return calc::DecimalFromText(Std(text), m_engine.DecimalSeparator());
+}
+
+QString TMainForm::Localised(const char *pointText) const {
+    return QString::fromStdString(
+        calc::WithDecimalSeparator(pointText, m_engine.DecimalSeparator()));
 }
 
 void TMainForm::ShowHint(const QString &hint) {
@@ -137,14 +150,14 @@ void TMainForm::TypeBoxChange() {
     if (const calc::MediaType *media = calc::MediaTypeAt(TypeBox->ItemIndex())) {
         // Each write runs its field's change handler before the next one.
         const calc::MediaPreset &preset = media->preset;
-        DurationEdit->setText(QString::fromUtf8(preset.duration));
-        AudioBox->setText(QString::fromUtf8(preset.audio));
+        DurationEdit->setText(Localised(preset.duration));
+        AudioBox->setText(Localised(preset.audio));
         NumTracksEdit->setText(QString::fromUtf8(preset.tracks));
         SizeBox->setItemIndex(preset.sizeUnit);
-        SizeEdit->setText(QString::fromUtf8(preset.size));
+        SizeEdit->setText(Localised(preset.size));
         NumDisksEdit->setText(QString::fromUtf8(preset.discs));
         BitsPerKiloBox->setItemIndex(preset.bitsPerKilobit);
-        FreeSpaceEdit->setText(QString::fromUtf8(preset.freeSpace));
+        FreeSpaceEdit->setText(Localised(preset.freeSpace));
     }
     GoBtn->Click();
 }

@@ -8,6 +8,7 @@
 
 #include "calc/Controls.h"
 #include "calc/Engine.h"
+#include "locale/DecimalSeparator.h"
 #include "platform/Form.h"
 #include "ui_Main.h"
 
@@ -17,7 +18,9 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     Q_OBJECT
 
   public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // Decimal numbers are read, and the window's own ones written, with `decimalSeparator`.
+    explicit TMainForm(QWidget *parent = nullptr,
+                       const std::string &decimalSeparator = discplan::UserDecimalSeparator());
 
     // How the About button opens the About window; whoever creates both windows sets it.
     void SetAboutOpener(std::function<void()> open) { m_openAbout = std::move(open); }
@@ -65,6 +68,8 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     };
 
     double Decimal(const QString &text) const;
+    // A decimal number of the program's own, with the separator the engine reads.
+    QString Localised(const char *pointText) const;
     void ShowHint(const QString &hint);
     // Presses GoBtn when `accept` holds; a text that is no number ends it silently.
     void PressGoIf(const std::function<bool()> &accept);

@@ -75,6 +75,37 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Audio size = 129600 KB (126 MB)",
                                   "Video size = 582080 KB (568 MB)", "Total ISO size = 5 MB"}}));
 
+// The window under a decimal comma: the presets' numbers are written with it, and what the user
+// types is read with it alone.
+class DecimalCommaTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        discplan::CreateWindows(",");
+        uitest::ShowAndActivate(MainForm);
+    }
+};
+
+TEST_F(DecimalCommaTest, PresetsWriteTheirSizeWithTheCommaAndTypingReadsIt) {
+    uitest::DialogRecorder boxes;
+    ChooseWithMouse(w().TypeBox, 1);
+    ChooseWithMouse(w().TypeBox, 0);
+    EXPECT_EQ(boxes.Dialogs(), std::vector<uitest::RecordedDialog>{});
+    EXPECT_EQ(w().SizeEdit->Text(), "4,375");
+    EXPECT_EQ(Outputs(),
+              (QStringList{"9570", "9603", "2556", "92", "6548", "6548308",
+                           "Audio size = 151200 KB (147 MB)", "Video size = 4316512 KB (4215 MB)",
+                           "Total ISO size = 25 MB"}));
+
+    const int before = w().RecalculationCount();
+    TypeOver(FieldOf(w().SizeEdit), "4,7");
+    EXPECT_EQ(w().RecalculationCount(), before + 3);  // "4", "4," and "4,7"
+    EXPECT_EQ(w().OverheadEdit->Text(), "98");
+    // A point is no decimal symbol here: the guard stops it silently.
+    TypeOver(FieldOf(w().SizeEdit), "4.7");
+    EXPECT_EQ(w().RecalculationCount(), before + 4);  // only "4"
+    EXPECT_EQ(boxes.Dialogs(), std::vector<uitest::RecordedDialog>{});
+}
+
 TEST_F(MainWindowTest, PresetRecalculatesOnceForEachChangedFieldThenOnceMore) {
     // From start-up to "cDVD": duration, audio, size and free space change (one run each),
     // tracks and discs already hold "1", the two list choices raise nothing; then the press.

@@ -8,7 +8,29 @@
 
 namespace {
 
-TEST_F(MainWindowTest, OpensWithTheDvdPresetCalculated) {
+struct StartUpCase {
+    const char *separator;  // the user's decimal symbol
+    QString size;           // the disc size as the window shows it
+};
+
+void PrintTo(const StartUpCase &c, std::ostream *os) {
+    *os << "decimal symbol '" << c.separator << "'";
+}
+
+// The window as start-up creates it, under a given decimal symbol.
+class StartUpTest : public MainWindowTest, public ::testing::WithParamInterface<StartUpCase> {
+  protected:
+    void SetUp() override {
+        discplan::CreateWindows(GetParam().separator);
+        uitest::ShowAndActivate(MainForm);
+    }
+
+    uitest::DialogRecorder m_boxes;  // records from before the window is created
+};
+
+TEST_P(StartUpTest, OpensWithTheDvdPresetCalculated) {
+    EXPECT_EQ(m_boxes.Dialogs(), std::vector<uitest::RecordedDialog>{});
+    EXPECT_EQ(w().SizeEdit->Text(), GetParam().size);
     EXPECT_EQ(w().TypeBox->Text(), "DVD");
     EXPECT_EQ(w().SizeBox->Text(), "GB");
     EXPECT_EQ(w().BitsPerKiloBox->Text(), "1000");
@@ -17,13 +39,20 @@ TEST_F(MainWindowTest, OpensWithTheDvdPresetCalculated) {
               (QStringList{"9570", "9570", "2556", "92", "6548", "6548308",
                            "Audio size = 151200 KB (147 MB)", "Video size = 4316512 KB (4215 MB)",
                            "Total ISO size = 25 MB"}));
-    // Only the constructor's own run: choosing the first items raised no change handler.
+    // Only the constructor's own run: choosing the first items raised no change handler, and
+    // writing the stored size with the user's decimal symbol raised none either.
     EXPECT_EQ(w().RecalculationCount(), 1);
     EXPECT_EQ(w().StatusBar1->PanelText(),
               "Note: Some encoders use 1024 bits in a kilobit. File sizes may vary slightly from "
               "these calculations.");
     EXPECT_EQ(platform::HintHidePause(), 8500);
 }
+
+INSTANTIATE_TEST_SUITE_P(DecimalSymbols, StartUpTest,
+                         ::testing::Values(StartUpCase{".", "4.375"}, StartUpCase{",", "4,375"},
+                                           // a symbol of more than one byte in UTF-8
+                                           StartUpCase{"\xd9\xab", QString::fromUtf8("4\xd9\xab"
+                                                                                     "375")}));
 
 TEST_F(MainWindowTest, WindowIsFixedWithoutMaximiseButton) {
     EXPECT_EQ(w().size(), QSize(476, 312));
