@@ -17,12 +17,14 @@ if [ "${1:-}" = --inside ]; then
     shift
     program=$1
     shift
-    "$program" &
+    # On the X display, whatever platform the caller's environment asks Qt for.
+    QT_QPA_PLATFORM=xcb "$program" &
     pid=$!
     trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
     # The main window is the top-level window whose title starts with the program's name.
     window=
-    for _ in $(seq 100); do
+    deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         window=$(xwininfo -root -children 2>/dev/null |
             awk '$2 ~ /^"Discplan/ && $0 ~ /\)  [0-9]+x[0-9]+/ { print $1; exit }')
         if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
