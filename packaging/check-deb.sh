@@ -77,7 +77,16 @@ said=$(desktop-file-validate "$work/root/usr/share/applications/com.example.Disc
 [ -z "$said" ] || fail "desktop-file-validate: $said"
 said=$(appstreamcli validate-tree --no-net --no-color "$work/root" 2>&1) ||
     fail "appstreamcli validate-tree: $said"
-grep -E '^[EWI]: ' <<<"$said" && fail "appstreamcli validate-tree: $said"
+grep -E '^ *[EWI]: ' <<<"$said" && fail "appstreamcli validate-tree: $said"
+
+# The packed programs, stripped, still run: the calculator from the command line, and the window
+# on a virtual display when there is one to be had.
+"$work/root/usr/bin/discplan-calc" --media DVD | grep -qx 'Bitrate needs to be 6548 kilobits/second.' ||
+    fail "the packed discplan-calc gives another DVD bitrate"
+if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
+    "$(dirname "$0")/../scripts/with-window.sh" "$work/root/usr/bin/discplan" true ||
+        fail "the packed discplan shows no window"
+fi
 
 # lintian, every remark down to the pedantic ones. Its checks of the archive (the source
 # package, the .changes upload) have nothing to look at here: it is given the .deb alone.
