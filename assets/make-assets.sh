@@ -133,7 +133,8 @@ XPM
 
 # ---------------------------------------------------------------------------------------------
 # The program icon: a disc with a small bar chart before it. Drawn once at 256 x 256; the
-# 32 x 32 icons keep 16 colours, the desktop sizes are plain smooth scalings of the drawing.
+# 32 x 32 icons keep 16 colours, the desktop sizes are plain smooth scalings of the drawing,
+# and make_scalable_icon draws the same picture as SVG.
 make_icons() {
     local size
     disc_face 100 "$work/icon-face.png"
@@ -161,11 +162,64 @@ make_icons() {
 
     mkdir -p "$out/hicolor/32x32/apps"
     cp "$out/discplan-icon.png" "$out/hicolor/32x32/apps/com.example.Discplan.png"
-    for size in 48 64 128; do
+    for size in 48 64 128 256; do
         mkdir -p "$out/hicolor/${size}x${size}/apps"
         "${im[@]}" "$work/icon-256.png" -filter Lanczos -resize "${size}x${size}" \
             "${png_opts[@]}" PNG32:"$out/hicolor/${size}x${size}/apps/com.example.Discplan.png"
     done
+}
+
+# The icon of make_icons as SVG, on the same 256 x 256 grid: the disc's sheen is a fan of thin
+# wedges whose colours run round the same tints as disc_face.
+make_scalable_icon() {
+    local dir=$out/hicolor/scalable/apps
+    mkdir -p "$dir"
+    {
+        cat <<'SVG'
+<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <title>Discplan</title>
+  <defs>
+    <clipPath id="face">
+      <circle cx="108" cy="108" r="99"/>
+    </clipPath>
+  </defs>
+  <g clip-path="url(#face)">
+SVG
+        # 144 wedges of 2.5 degrees, each a little wider than its share so that no seam shows.
+        LC_ALL=C awk 'function hex(text) { return index("0123456789abcdef", substr(text, 1, 1)) * 16 \
+                                     + index("0123456789abcdef", substr(text, 2, 1)) - 17 }
+        BEGIN {
+            split("c9d2de eef4ff b7c8f0 f6ecff c9d2de d6f4ec fbf0d8 c9d2de eef4ff b7c8f0 " \
+                  "f6ecff c9d2de d6f4ec fbf0d8 c9d2de", tint, " ")
+            stops = 15; wedges = 144; pi = atan2(0, -1); cx = 108; cy = 108; r = 101
+            for (w = 0; w < wedges; w++) {
+                pos = (w + 0.5) / wedges * (stops - 1) + 1
+                i = int(pos); f = pos - i
+                colour = ""
+                for (c = 0; c < 3; c++) {
+                    a = hex(substr(tint[i], 2 * c + 1, 2))
+                    b = hex(substr(tint[i + 1], 2 * c + 1, 2))
+                    colour = colour sprintf("%02x", int(a + (b - a) * f + 0.5))
+                }
+                a0 = (w - 0.1) / wedges * 2 * pi; a1 = (w + 1.1) / wedges * 2 * pi
+                printf "    <path fill=\"#%s\" d=\"M108 108L%.2f %.2fA%d %d 0 0 1 %.2f %.2fZ\"/>\n", \
+                    colour, cx + r * cos(a0), cy + r * sin(a0), r, r, cx + r * cos(a1), cy + r * sin(a1)
+            }
+        }'
+        cat <<'SVG'
+  </g>
+  <circle cx="108" cy="108" r="95" fill="none" stroke="#26324a" stroke-width="9"/>
+  <circle cx="108" cy="108" r="36" fill="#8c9bb5" stroke="#26324a" stroke-width="8"/>
+  <circle cx="108" cy="108" r="12" fill="#26324a"/>
+  <g stroke="#1a1a1a" stroke-width="8">
+    <rect x="134" y="168" width="32" height="80" fill="#2f6fe0"/>
+    <rect x="174" y="128" width="32" height="120" fill="#2ea84a"/>
+    <rect x="214" y="80" width="32" height="168" fill="#e8801a"/>
+  </g>
+</svg>
+SVG
+    } >"$dir/com.example.Discplan.svg"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -174,11 +228,14 @@ make_text_files() {
 [Desktop Entry]
 Type=Application
 Name=Discplan
+GenericName=Disc Bitrate Calculator
 Comment=Calculates the bitrate for mpeg files.
 Exec=discplan
 Icon=com.example.Discplan
 Terminal=false
-Categories=AudioVideo;Utility;
+Categories=AudioVideo;Video;
+Keywords=bitrate;video;DVD;SVCD;DivX;encoding;disc;calculator;
+StartupWMClass=discplan
 DESKTOP
     cat >"$out/assets.qrc" <<'QRC'
 <!DOCTYPE RCC>
@@ -213,6 +270,7 @@ make_background
 make_logo
 make_sign
 make_icons
+make_scalable_icon
 make_text_files
 make_test_pictures
 echo "assets made in $out and $testdata"

@@ -99,7 +99,7 @@ TEST(Assets, IconsAreOnePictureWithAndWithoutTransparency) {
 }
 
 TEST(Assets, DesktopIconsHaveTheirSizes) {
-    for (int size : {32, 48, 64, 128}) {
+    for (int size : {32, 48, 64, 128, 256}) {
         const QString path =
             QStringLiteral(DISCPLAN_ASSETS_DIR "/hicolor/%1x%1/apps/com.example.Discplan.png")
                 .arg(size);
