@@ -1,8 +1,12 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <algorithm>
 
 #include "calc/Exceptions.h"
 #include "platform/ApplicationTitle.h"
@@ -12,14 +16,32 @@ namespace platform {
 
 namespace {
 
-// The message dialog sits at the centre of the screen, not over the window that was active.
-class CentredMessageBox : public QMessageBox {
+// A box at least as wide as its caption needs beside the title bar's icon and buttons.
+class PlatformMessageBox : public QMessageBox {
   public:
     using QMessageBox::QMessageBox;
 
   protected:
     void showEvent(QShowEvent *event) override {
-        QMessageBox::showEvent(event);  // settles the box's size first
+        QMessageBox::showEvent(event);  // settles the box's size for its text
+        int needed = BoxWidthForCaption(windowTitle());
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            needed = std::min(needed, screen->availableGeometry().width());
+        }
+        if (width() < needed) {
+            setFixedWidth(needed);
+        }
+    }
+};
+
+// The message dialog sits at the centre of the screen, not over the window that was active.
+class CentredMessageBox : public PlatformMessageBox {
+  public:
+    using PlatformMessageBox::PlatformMessageBox;
+
+  protected:
+    void showEvent(QShowEvent *event) override {
+        PlatformMessageBox::showEvent(event);  // settles the box's size first
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             MoveToCentre(this, screen->geometry());
         }
@@ -51,12 +73,19 @@ DialogPresenter *CurrentDialogPresenter() {
     return g_presenter;
 }
 
+int BoxWidthForCaption(const QString &caption) {
+    // Title bars draw their caption in a bold variant of the application font.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarAllowance;
+}
+
 std::unique_ptr<QMessageBox> CreateBox(BoxKind kind, const QString &caption, const QString &text) {
     std::unique_ptr<QMessageBox> box;
     if (kind == BoxKind::ErrorDialog) {
         box = std::make_unique<CentredMessageBox>();
     } else {
-        box = std::make_unique<QMessageBox>();
+        box = std::make_unique<PlatformMessageBox>();
     }
     box->setIcon(QMessageBox::Critical);
     box->setWindowTitle(caption);
