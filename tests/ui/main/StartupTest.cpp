@@ -2,6 +2,7 @@
 // still returns 0.
 
 #include "app/Startup.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/Image.h"
 #include "tests/support/UiTest.h"
 #include "ui/about/About.h"

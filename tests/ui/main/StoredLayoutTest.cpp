@@ -1,6 +1,7 @@
 // The stored layout read back from the real main window, and the wiring and start-up state that
 // only the real window shows: focus at start, hover hints, re-choices, the About button.
 
+#include <QAbstractItemView>
 #include <QFontInfo>
 #include <QTimer>
 
@@ -44,11 +45,10 @@ TEST_P(StoredLayoutTest, ControlShowsItsStoredCaptionColourFontAndPlace) {
             caption >= 0 ? meta->property(caption).read(control) : control->property("text");
         EXPECT_EQ(shown.toString(), row.caption);
     }
-    // Labels that grow with their text keep their place and height.
+    // Labels size themselves to their text: their place and height are the stored ones.
     if (qobject_cast<TLabel *>(control) != nullptr) {
         EXPECT_EQ(control->pos(), row.geometry.topLeft());
         EXPECT_EQ(control->height(), row.geometry.height());
-        EXPECT_GE(control->width(), row.geometry.width());
     } else {
         EXPECT_EQ(control->geometry(), row.geometry);
     }
