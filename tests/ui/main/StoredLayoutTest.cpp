@@ -195,20 +195,31 @@ TEST_F(MainWindowTest, Choosing1000AgainWithTheMouseRecalculatesThreeTimes) {
 }
 
 TEST_F(MainWindowTest, AboutOpensTheAboutWindowModally) {
-    bool visibleAndModal = false;
-    QTimer::singleShot(0, AboutForm, [&] {
-        visibleAndModal = AboutForm->isVisible() && AboutForm->isModal() &&
-                          QApplication::activeModalWidget() == AboutForm;
-        QTest::mouseClick(AboutForm->Button1, Qt::LeftButton);
-    });
-    // A window still open a while later is a failure; close it so the test ends.
-    QTimer::singleShot(5000, AboutForm, [] {
+    // A test before may have ended the application's loop (Exit), after which every new loop
+    // ends at once; one pass of the application's loop clears that.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    bool modal = false;
+    bool mainBlocked = false;
+    int waited = 0;
+    // Looks from inside the loop once the window shows, then closes it with OK; a window that
+    // never shows ends the wait after a while, so the test cannot hang.
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
         if (AboutForm->isVisible()) {
+            look.stop();
+            modal = AboutForm->windowModality() == Qt::ApplicationModal;
+            mainBlocked = QApplication::activeModalWidget() == AboutForm;
             QTest::mouseClick(AboutForm->Button1, Qt::LeftButton);
+        } else if (++waited > 500) {
+            look.stop();
         }
     });
+    look.start();
     QTest::mouseClick(w().AboutBtn, Qt::LeftButton);
-    EXPECT_TRUE(visibleAndModal);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(mainBlocked);
     EXPECT_FALSE(AboutForm->isVisible());
     EXPECT_TRUE(w().isVisible());
 }
