@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QSpacerItem>
 
 #include <algorithm>
 
@@ -16,22 +19,42 @@ namespace platform {
 
 namespace {
 
-// A box at least as wide as its caption needs beside the title bar's icon and buttons.
+// A box at least as wide as its caption needs beside the title bar's icon and buttons. The box
+// sizes itself to its layout's least width whenever its layout changes, so the caption's width
+// goes into the layout as a spacer across its columns.
 class PlatformMessageBox : public QMessageBox {
   public:
     using QMessageBox::QMessageBox;
 
   protected:
     void showEvent(QShowEvent *event) override {
-        QMessageBox::showEvent(event);  // settles the box's size for its text
+        KeepCaptionWidth();
+        QMessageBox::showEvent(event);  // settles the box's size
+    }
+
+  private:
+    void KeepCaptionWidth() {
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        if (grid == nullptr) {
+            return;
+        }
+        if (m_spacerLayout != grid) {  // a new layout (the box builds it anew on some changes)
+            m_spacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->addItem(m_spacer, 0, 0, 1, grid->columnCount());
+            m_spacerLayout = grid;
+        }
         int needed = BoxWidthForCaption(windowTitle());
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             needed = std::min(needed, screen->availableGeometry().width());
         }
-        if (width() < needed) {
-            setFixedWidth(needed);
-        }
+        const QMargins margins = grid->contentsMargins() + contentsMargins();
+        m_spacer->changeSize(std::max(0, needed - margins.left() - margins.right()), 0,
+                             QSizePolicy::Fixed, QSizePolicy::Minimum);
+        grid->invalidate();
     }
+
+    QPointer<QGridLayout> m_spacerLayout;
+    QSpacerItem *m_spacer = nullptr;  // owned by m_spacerLayout
 };
 
 // The message dialog sits at the centre of the screen, not over the window that was active.

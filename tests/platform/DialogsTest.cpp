@@ -99,6 +99,9 @@ TEST(RealBoxesTest, BoxIsWideEnoughForItsCaptionBesideTheTitleBarButtons) {
             const auto box = platform::CreateBox(kind, caption, "EZeroDivide.");
             box->setWindowModality(Qt::NonModal);
             box->show();
+            // The box sizes itself again on every layout request: the width must hold after.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             EXPECT_GE(box->width(), title.horizontalAdvance(caption) + 140) << caption;
             box->close();
         }
