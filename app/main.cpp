@@ -3,11 +3,8 @@
 
 #include <QGuiApplication>
 
-#include "app/Windows.h"
-#include "calc/Exceptions.h"
+#include "app/Startup.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "ui/main/Main.h"
 #include "version.h"
 
 int main(int argc, char **argv) {
@@ -15,14 +12,5 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);
     QCoreApplication::setOrganizationName(DISCPLAN_COMPANY);
     QGuiApplication::setDesktopFileName(DISCPLAN_APP_ID);
-    try {
-        platform::InitializeApplication();
-        discplan::CreateWindows();
-        MainForm->show();
-        platform::RunApplication();
-    } catch (const calc::Exception &failure) {
-        platform::ShowException(QString::fromStdString(failure.Message));
-    }
-    discplan::DestroyWindows();
-    return 0;
+    return discplan::RunDiscplan();
 }

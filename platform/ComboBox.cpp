@@ -94,7 +94,6 @@ void TComboBox::setItemHeight(int height) {
 }
 
 void TComboBox::NoteStateBeforeUserAction() {
-    m_indexBefore = currentIndex();
     m_textBefore = currentText();
 }
 
@@ -105,7 +104,11 @@ void TComboBox::showPopup() {
 
 void TComboBox::keyPressEvent(QKeyEvent *event) {
     NoteStateBeforeUserAction();
+    // Enter in the editable list's field confirms the text; it chooses nothing.
+    m_confirmingText =
+        isEditable() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     QComboBox::keyPressEvent(event);
+    m_confirmingText = false;
 }
 
 void TComboBox::wheelEvent(QWheelEvent *event) {
@@ -114,11 +117,12 @@ void TComboBox::wheelEvent(QWheelEvent *event) {
 }
 
 void TComboBox::UserChose() {
-    const bool changed =
-        isEditable() ? currentText() != m_textBefore : currentIndex() != m_indexBefore;
+    // Every choice raises both, the item already chosen as well; Enter on the editable list's
+    // text raises OnChange only when it changed the text.
+    const bool change = !m_confirmingText || currentText() != m_textBefore;
     NoteStateBeforeUserAction();
     emit OnClick();
-    if (changed) {
+    if (change) {
         emit OnChange();
     }
 }

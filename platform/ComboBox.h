@@ -16,9 +16,9 @@
 // Events:
 //  - setItemIndex by program raises nothing.
 //  - The user's choice (from the drop-down list, by the arrow keys, by typing a letter or by
-//    the wheel) first puts the chosen item's text in place, then raises OnClick, then OnChange;
-//    choosing the item that was already chosen raises OnClick alone. For the editable list the
-//    same holds, with "changed" meaning the text changed.
+//    the wheel) first puts the chosen item's text in place, then raises OnClick, then OnChange,
+//    also when the item chosen is the one already chosen. The same holds for a pick from the
+//    editable list; Enter in its field raises OnChange only when that changed the text.
 //  - Editable list: each change the user types raises OnChange once; setText with a different
 //    text raises OnChange once, synchronously (the same text: nothing).
 
@@ -66,7 +66,7 @@ class TComboBox : public QComboBox {
     void KeepStateOverInsert();
 
     int m_itemHeight = 0;
-    int m_indexBefore = -1;
+    bool m_confirmingText = false;
     QString m_textBefore;
     int m_indexBeforeInsert = -1;
     QString m_textBeforeInsert;

@@ -1,8 +1,15 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 #include "calc/Exceptions.h"
 #include "platform/ApplicationTitle.h"
@@ -12,14 +19,52 @@ namespace platform {
 
 namespace {
 
-// The message dialog sits at the centre of the screen, not over the window that was active.
-class CentredMessageBox : public QMessageBox {
+// A box at least as wide as its caption needs beside the title bar's icon and buttons. The box
+// sizes itself to its layout's least width whenever its layout changes, so the caption's width
+// goes into the layout as a spacer across its columns.
+class PlatformMessageBox : public QMessageBox {
   public:
     using QMessageBox::QMessageBox;
 
   protected:
     void showEvent(QShowEvent *event) override {
-        QMessageBox::showEvent(event);  // settles the box's size first
+        KeepCaptionWidth();
+        QMessageBox::showEvent(event);  // settles the box's size
+    }
+
+  private:
+    void KeepCaptionWidth() {
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        if (grid == nullptr) {
+            return;
+        }
+        if (m_spacerLayout != grid) {  // a new layout (the box builds it anew on some changes)
+            m_spacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->addItem(m_spacer, 0, 0, 1, grid->columnCount());
+            m_spacerLayout = grid;
+        }
+        int needed = BoxWidthForCaption(windowTitle());
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            needed = std::min(needed, screen->availableGeometry().width());
+        }
+        const QMargins margins = grid->contentsMargins() + contentsMargins();
+        m_spacer->changeSize(std::max(0, needed - margins.left() - margins.right()), 0,
+                             QSizePolicy::Fixed, QSizePolicy::Minimum);
+        grid->invalidate();
+    }
+
+    QPointer<QGridLayout> m_spacerLayout;
+    QSpacerItem *m_spacer = nullptr;  // owned by m_spacerLayout
+};
+
+// The message dialog sits at the centre of the screen, not over the window that was active.
+class CentredMessageBox : public PlatformMessageBox {
+  public:
+    using PlatformMessageBox::PlatformMessageBox;
+
+  protected:
+    void showEvent(QShowEvent *event) override {
+        PlatformMessageBox::showEvent(event);  // settles the box's size first
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             MoveToCentre(this, screen->geometry());
         }
@@ -51,12 +96,19 @@ DialogPresenter *CurrentDialogPresenter() {
     return g_presenter;
 }
 
+int BoxWidthForCaption(const QString &caption) {
+    // Title bars draw their caption in a bold variant of the application font.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarAllowance;
+}
+
 std::unique_ptr<QMessageBox> CreateBox(BoxKind kind, const QString &caption, const QString &text) {
     std::unique_ptr<QMessageBox> box;
     if (kind == BoxKind::ErrorDialog) {
         box = std::make_unique<CentredMessageBox>();
     } else {
-        box = std::make_unique<QMessageBox>();
+        box = std::make_unique<PlatformMessageBox>();
     }
     box->setIcon(QMessageBox::Critical);
     box->setWindowTitle(caption);

@@ -33,6 +33,12 @@ void ShowErrorDialog(const QString &text);
 // the application's title, the message closed with a period as calc::ReportMessage does.
 void ShowException(const QString &message);
 
+// What a title bar takes besides its caption: the window icon, the usual buttons (minimise,
+// maximise, close) and the margins between them.
+constexpr int kTitleBarAllowance = 150;
+// The least width of a box whose title bar shows `caption` whole.
+int BoxWidthForCaption(const QString &caption);
+
 // The box the real presenter shows (not yet shown), for a look at its settings.
 enum class BoxKind { MessageBox, ErrorDialog };
 std::unique_ptr<QMessageBox> CreateBox(BoxKind kind, const QString &caption, const QString &text);

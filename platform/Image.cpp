@@ -11,6 +11,8 @@
 
 namespace {
 
+std::function<QByteArray(const QString &, const QByteArray &)> g_pictureDataFilter;
+
 bool LooksLikeJpeg(const QByteArray &data, const QString &suffix) {
     const bool magic = data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
                        static_cast<unsigned char>(data[1]) == 0xD8 &&
@@ -51,7 +53,10 @@ QImage TImage::LoadPicture(const QString &path) {
         qWarning("TImage: cannot read the picture %s", qUtf8Printable(path));
         return {};
     }
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
+    if (g_pictureDataFilter) {
+        data = g_pictureDataFilter(path, data);
+    }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (LooksLikeJpeg(data, suffix)) {
         return DecodeJpeg(data);
@@ -68,6 +73,11 @@ QImage TImage::LoadPicture(const QString &path) {
         qWarning("TImage: cannot decode the picture %s", qUtf8Printable(path));
     }
     return image;
+}
+
+void TImage::SetPictureDataFilter(
+    std::function<QByteArray(const QString &path, const QByteArray &data)> filter) {
+    g_pictureDataFilter = std::move(filter);
 }
 
 void TImage::setPictureResource(const QString &path) {

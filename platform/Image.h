@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 #include "platform/ClickTracker.h"
 
 class TImage : public QWidget {
@@ -46,6 +48,10 @@ class TImage : public QWidget {
     // Reads and decodes a picture file or resource by the rules above. A JPEG that cannot be
     // decoded throws the decoder's error; a file that cannot be read gives a null image.
     static QImage LoadPicture(const QString &path);
+    // Tests stand in for what a picture file holds (a damaged picture, say): `filter` gets the
+    // path and the bytes read and returns the bytes to decode. An empty one restores the file's.
+    static void SetPictureDataFilter(
+        std::function<QByteArray(const QString &path, const QByteArray &data)> filter);
 
   signals:
     void OnMouseMove();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,8 +20,30 @@
 #include "locale/DecimalSeparator.h"
 #include "platform/Application.h"
 
-// One of the two arrow buttons. It never takes the focus; its steps and its repetition are its
-// own, driven by a timer on the GUI thread.
+namespace {
+
+std::function<qint64()> g_repeatClock;
+
+// Milliseconds on a steady clock, or on the clock a test put in its place.
+qint64 RepeatClockNow() {
+    if (g_repeatClock) {
+        return g_repeatClock();
+    }
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return steady.elapsed();
+}
+
+}  // namespace
+
+// One of the two arrow buttons. It never takes the focus. Its repetition counts the time the
+// button is held, not events: a repeat is due 400 ms after the press and then every 100 ms, and
+// the timer only wakes the button to make the repeats that are due. So a press that arrives
+// again while held, a timer that wakes early or twice, or a step that runs the event loop
+// (assistive technology reading the box) adds no step and delays none.
 class SpinArrowButton : public QWidget {
   public:
     SpinArrowButton(bool up, QWidget *parent, std::function<void()> pressed,
@@ -28,7 +51,9 @@ class SpinArrowButton : public QWidget {
         : QWidget(parent), m_up(up), m_pressed(std::move(pressed)), m_step(std::move(step)) {
         setFocusPolicy(Qt::NoFocus);
         setMouseTracking(true);
+        m_timer.setParent(this);
         m_timer.setObjectName(QStringLiteral("repeatTimer"));
+        m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Repeat(); });
     }
 
@@ -56,14 +81,17 @@ class SpinArrowButton : public QWidget {
 
     void mousePressEvent(QMouseEvent *event) override {
         event->accept();
-        if (event->button() != Qt::LeftButton) {
+        // A press while the button is held (a repeated or a double-click press) starts nothing.
+        if (event->button() != Qt::LeftButton || m_held) {
             return;
         }
         m_held = true;
         m_under = true;
+        m_pressedAt = RepeatClockNow();
+        m_repeatsDone = 0;
         update();
         m_pressed();
-        m_timer.start(TCSpinEdit::kRepeatDelayMs);
+        WakeForNextRepeat();
     }
 
     void mouseMoveEvent(QMouseEvent *event) override {
@@ -74,6 +102,7 @@ class SpinArrowButton : public QWidget {
         event->accept();
         const bool under = rect().contains(event->position().toPoint());
         if (under != m_under) {
+            MakeDueRepeats();  // those due so far, while the pointer was where it was
             m_under = under;
             update();
         }
@@ -84,7 +113,11 @@ class SpinArrowButton : public QWidget {
         if (event->button() != Qt::LeftButton || !m_held) {
             return;
         }
+        MakeDueRepeats();
         const bool over = rect().contains(event->position().toPoint());
+        if (!m_held) {
+            return;  // a step ended the press
+        }
         CancelPress();
         if (over) {
             m_step();
@@ -105,6 +138,9 @@ class SpinArrowButton : public QWidget {
 
   private:
     void Repeat() {
+        if (!m_held) {
+            return;
+        }
         // A message box or a drop-down list opened meanwhile takes the mouse: the release will
         // never come here, so the repetition must not go on by itself.
         QWidget *modal = QApplication::activeModalWidget();
@@ -113,10 +149,33 @@ class SpinArrowButton : public QWidget {
             CancelPress();
             return;
         }
-        m_timer.start(TCSpinEdit::kRepeatIntervalMs);
-        if (m_held && m_under) {
-            m_step();
+        MakeDueRepeats();
+        if (m_held) {
+            WakeForNextRepeat();
         }
+    }
+
+    // Makes the repeats that the time held has made due and that are not made yet; they step
+    // only while the pointer is over the button.
+    void MakeDueRepeats() {
+        const qint64 held = RepeatClockNow() - m_pressedAt;
+        const qint64 due =
+            held < TCSpinEdit::kRepeatDelayMs
+                ? 0
+                : 1 + (held - TCSpinEdit::kRepeatDelayMs) / TCSpinEdit::kRepeatIntervalMs;
+        while (m_held && m_repeatsDone < due) {
+            ++m_repeatsDone;  // counted first: a step that re-enters finds it made
+            if (m_under) {
+                m_step();
+            }
+        }
+    }
+
+    void WakeForNextRepeat() {
+        const qint64 next = m_pressedAt + TCSpinEdit::kRepeatDelayMs +
+                            m_repeatsDone * TCSpinEdit::kRepeatIntervalMs;
+        m_timer.start(static_cast<int>(
+            std::clamp<qint64>(next - RepeatClockNow(), 0, TCSpinEdit::kRepeatDelayMs)));
     }
 
     bool m_up;
@@ -125,7 +184,13 @@ class SpinArrowButton : public QWidget {
     QTimer m_timer;
     bool m_held = false;
     bool m_under = false;
+    qint64 m_pressedAt = 0;
+    qint64 m_repeatsDone = 0;
 };
+
+void TCSpinEdit::SetRepeatClock(std::function<qint64()> clock) {
+    g_repeatClock = std::move(clock);
+}
 
 namespace {
 

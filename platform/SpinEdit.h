@@ -29,6 +29,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "platform/EnterTracker.h"
@@ -48,6 +49,10 @@ class TCSpinEdit : public QWidget {
     static constexpr int kRepeatIntervalMs = 100;
 
     explicit TCSpinEdit(QWidget *parent = nullptr);
+
+    // The clock, in milliseconds, that the arrow buttons' repetition counts by; tests put in
+    // their own. An empty function restores the steady clock.
+    static void SetRepeatClock(std::function<qint64()> clock);
     ~TCSpinEdit() override;
 
     int MinValue() const { return m_minValue; }

@@ -102,7 +102,7 @@ int main() {
         pauseCounter = 0;
         do {
             if (pauseCounter == 1) {
-                std::cout << pauseText;
+                std::cout << pauseText << std::flush;
             }
             pauseCounter = pauseCounter + 1;
         } while (pauseCounter <= pauseLimit);

@@ -202,6 +202,26 @@ const Scenario kScenarios[] = {
      -1,
      {{Control::BitrateEdit, "-7007"},
       {Control::AudioFileSizeLbl, "Audio size = -151200 KB (-147 MB)"}}},
+    // The audio bytes are rounded to double before they are counted in kilobytes: without that
+    // rounding the line would show 2285837 KB.
+    {"AudioBytesRoundedToDouble",
+     0,
+     {{Control::DurationEdit, "226.5"},
+      {Control::AudioBox, "336.4"},
+      {Control::NumTracksEdit, "4"},
+      {Control::SizeEdit, "4108664.48"},
+      {Control::NumDisksEdit, "5"},
+      {Control::FreeSpaceEdit, "25.4"}},
+     false,
+     2,
+     -1,
+     {{Control::DVDMaxLbl, "9455"},
+      {Control::OverheadEdit, "412"},
+      {Control::BitrateEdit, "9455"},
+      {Control::BitrateBitsEdit, "9455000"},
+      {Control::AudioFileSizeLbl, "Audio size = 2285838 KB (2232 MB)"},
+      {Control::DiskSpaceLbl, "Video size = 15685235 KB (15317 MB)"},
+      {Control::TotalISOSizeLbl, "Total ISO size = 126 MB"}}},
     {"BitrateBeyond32Bits",  // a very short DivX: the exact number, never a wrapped one
      3,
      {{Control::DurationEdit, "0.001"}},
@@ -411,6 +431,24 @@ TEST(Failures, VideoSizeFailureReturnsMinusOne) {
     Window w(0);
     EXPECT_EQ(w.engine.GetVideoSize(1e308), -1.0);
     ExpectReports(w, {{"EOverflow.", "Unable to get video size."}});
+}
+
+// The video size overflows inside the recalculation: the video line asks for it once for its
+// kilobytes and once for its megabytes, each failure is reported, and the line shows 0.
+TEST(Failures, VideoSizeFailureInsideTheRecalculation) {
+    Window w(2, {{Control::AudioBox, "3000"},
+                 {Control::NumTracksEdit, "0"},
+                 {Control::DurationEdit, "1e305"}});
+    w.engine.CalculateBitrate();
+    ExpectTexts(w, {{Control::SVCDMaxLbl, "-284"},
+                    {Control::BitrateEdit, "-284"},
+                    {Control::BitrateBitsEdit, "-284000"},
+                    {Control::AudioFileSizeLbl, "Audio size = 0 KB (0 MB)"},
+                    {Control::DiskSpaceLbl, "Video size = 0 KB (0 MB)"},
+                    {Control::TotalISOSizeLbl, "Total ISO size = 10 MB"}});
+    ExpectReports(w, {{"EOverflow.", "Unable to get video size."},
+                      {"EOverflow.", "Unable to get video size."}});
+    EXPECT_FALSE(w.engine.Calculating);
 }
 
 // A window whose message box tries to recalculate, as an event handled while a report is

@@ -76,10 +76,51 @@ TEST_F(TComboBoxTest, ChoosingFromTheListRaisesEnterClickChange) {
     ChooseFromList(list, 1);  // the click takes the focus and opens the list
     EXPECT_EQ(events, (QStringList{"Enter", "Click:1024", "Change:1024"}));
 
-    // The same item again: a click, no change, and no new entry as the focus comes back.
+    // The same item again is a choice as well: click and change, and no new entry as the focus
+    // comes back.
     events.clear();
     ChooseFromList(list, 1);
-    EXPECT_EQ(events, QStringList{"Click:1024"});
+    EXPECT_EQ(events, (QStringList{"Click:1024", "Change:1024"}));
+}
+
+TEST_F(TComboBoxTest, EnterOnTheEditableListsOwnTextChoosesNothing) {
+    auto *audio = new TComboBox(&form);
+    audio->setGeometry(100, 10, 73, 21);
+    audio->addItems({"192", "224"});
+    audio->setEditable(true);
+    audio->setText("224");
+    Watch(audio);
+    uitest::ShowAndActivate(&form);
+    audio->setFocus(Qt::TabFocusReason);
+    events.clear();
+    QTest::keyClick(audio, Qt::Key_Return);
+    EXPECT_FALSE(events.contains("Change:224"));
+    // Picking the suggestion that is already the text is a choice.
+    events.clear();
+    ChooseFromList(audio, 1);
+    EXPECT_EQ(events, (QStringList{"Click:224", "Change:224"}));
+}
+
+// Rows of the drop-down list at the stored item height, for pick-only and editable lists.
+TEST_F(TComboBoxTest, DropDownRowsHaveTheItemHeight) {
+    auto *audio = new TComboBox(&form);
+    audio->setGeometry(100, 10, 73, 21);
+    audio->addItems({"192", "224", "256"});
+    audio->setEditable(true);
+    list->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    audio->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    list->setItemHeight(13);
+    audio->setItemHeight(13);
+    uitest::ShowAndActivate(&form);
+    for (TComboBox *box : {list, audio}) {
+        box->showPopup();
+        ASSERT_TRUE(uitest::WaitFor([box] { return box->view()->isVisible(); }));
+        for (int row = 0; row < box->count(); ++row) {
+            EXPECT_EQ(box->view()->visualRect(box->model()->index(row, 0)).height(), 13)
+                << (box->isEditable() ? "editable" : "pick-only") << " row " << row;
+        }
+        box->hidePopup();
+    }
 }
 
 TEST_F(TComboBoxTest, EditableListRaisesChangeOnTypingAndOnAPick) {

@@ -86,6 +86,28 @@ TEST(RealBoxesTest, ErrorDialogSitsAtTheCentreOfTheScreen) {
     EXPECT_EQ(box->clickedButton(), box->button(QMessageBox::Ok));
 }
 
+// A title bar shows its icon and the usual buttons beside the caption; the box is wide enough
+// for the caption whole, short ("discplan", the application's title) or long.
+TEST(RealBoxesTest, BoxIsWideEnoughForItsCaptionBesideTheTitleBarButtons) {
+    uitest::AllowRealDialogs allow;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    for (const char *caption :
+         {"discplan", "Error", "A caption far longer than the short text of its own message"}) {
+        for (auto kind : {platform::BoxKind::MessageBox, platform::BoxKind::ErrorDialog}) {
+            const auto box = platform::CreateBox(kind, caption, "EZeroDivide.");
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+            // The box sizes itself again on every layout request: the width must hold after.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_GE(box->width(), title.horizontalAdvance(caption) + 140) << caption;
+            box->close();
+        }
+    }
+}
+
 TEST(OpenUrlTest, HandsTheAddressOverUnchanged) {
     uitest::UrlRecorder recorder;
     platform::OpenUrl("http://www.example.com//zi2/tollmere/programs/progindex.html");

@@ -2,6 +2,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include "locale/DecimalSeparator.h"
 #include "platform/Application.h"
@@ -231,6 +233,71 @@ TEST(TCSpinEditTest, RepetitionStopsWhileThePointerIsOffTheButton) {
     QTest::qWait(900);
     QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-30, 5));
     EXPECT_EQ(f.spin->Text(), "0");
+}
+
+// What may arrive while an arrow button is held when assistive technology reads the box: the
+// press again, a double-click press, enter and move events, and repeat timer wake-ups with no
+// time passed, one of them from inside a step. The clock is the test's own, so the count is
+// exact: repeats at 400, 500, ..., 1000 ms and one more step on the release.
+TEST(TCSpinEditTest, HeldButtonStepsByTheTimeHeldWhateverEventsArrive) {
+    qint64 now = 0;
+    TCSpinEdit::SetRepeatClock([&now] { return now; });
+    {
+        SpinFixture f(0, 999, "0");
+        QWidget *up = f.Button("upButton");
+        auto *timer = up->findChild<QTimer *>(QStringLiteral("repeatTimer"));
+        ASSERT_NE(timer, nullptr);
+        const auto wake = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
+        bool wokeFromStep = false;
+        QObject::connect(f.spin, &TCSpinEdit::OnChange, [&] {
+            if (!wokeFromStep) {
+                wokeFromStep = true;
+                wake();
+            }
+        });
+        const auto send = [up](QEvent::Type type) {
+            const QPointF at(5, 4);
+            const Qt::MouseButton button =
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, up->mapToGlobal(at), button, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(up, &event);
+        };
+        QTest::mousePress(up, Qt::LeftButton, {}, QPoint(5, 4));
+        for (now = 50; now <= 1000; now += 50) {
+            send(QEvent::MouseButtonPress);
+            send(QEvent::MouseButtonDblClick);
+            send(QEvent::MouseMove);
+            QEnterEvent enter(QPointF(5, 4), QPointF(5, 4), up->mapToGlobal(QPointF(5, 4)));
+            QApplication::sendEvent(up, &enter);
+            wake();
+            wake();
+        }
+        EXPECT_EQ(f.spin->Text(), "7");
+        QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(5, 4));
+        EXPECT_EQ(f.spin->Text(), "8");
+        EXPECT_EQ(f.seen.size(), 8);
+    }
+    TCSpinEdit::SetRepeatClock({});
+}
+
+TEST(TCSpinEditTest, RepeatsDueWhileThePointerWasOffTheButtonAreNotMadeLater) {
+    qint64 now = 0;
+    TCSpinEdit::SetRepeatClock([&now] { return now; });
+    {
+        SpinFixture f(0, 999, "0");
+        QWidget *up = f.Button("upButton");
+        QTest::mousePress(up, Qt::LeftButton, {}, QPoint(5, 4));
+        now = 450;  // the first repeat is due, the pointer still on the button
+        QTest::mouseMove(up, QPoint(-30, 4));
+        EXPECT_EQ(f.spin->Text(), "1");
+        now = 900;  // five more due while off
+        QTest::mouseMove(up, QPoint(5, 4));
+        now = 1000;  // one more, back on the button
+        QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(5, 4));
+        EXPECT_EQ(f.spin->Text(), "3");
+    }
+    TCSpinEdit::SetRepeatClock({});
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
     TypeBox->setItemIndex(0);
     SizeBox->setItemIndex(0);
     BitsPerKiloBox->setItemIndex(0);
+    // The window opens with the focus on the first control of the tab order, so that Return or
+    // Space right after start presses no button.
+    TypeBox->setFocus(Qt::OtherFocusReason);
     CalculateBitrate();
     platform::SetHintHidePause(8500);
 }

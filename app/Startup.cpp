@@ -1,0 +1,28 @@
+#include "app/Startup.h"
+
+#include <exception>
+
+#include "app/Windows.h"
+#include "calc/Exceptions.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "ui/main/Main.h"
+
+namespace discplan {
+
+int RunDiscplan() {
+    try {
+        platform::InitializeApplication();
+        CreateWindows();
+        MainForm->show();
+        platform::RunApplication();
+    } catch (const calc::Exception &failure) {
+        platform::ShowException(QString::fromStdString(failure.Message));
+    } catch (const std::exception &failure) {
+        platform::ShowException(QString::fromLocal8Bit(failure.what()));
+    }
+    DestroyWindows();
+    return 0;
+}
+
+}  // namespace discplan
