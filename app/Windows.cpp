@@ -7,9 +7,15 @@ namespace discplan {
 
 void CreateWindows() {
     MainForm = new TMainForm();
-    AboutForm = new TAboutForm(*MainForm->BckGrndImage);
     // The result of the modal showing is not used.
-    MainForm->SetAboutOpener([] { AboutForm->ShowModal(); });
+    MainForm->SetAboutOpener([] { EnsureAboutForm()->ShowModal(); });
+}
+
+TAboutForm *EnsureAboutForm() {
+    if (AboutForm == nullptr && MainForm != nullptr) {
+        AboutForm = new TAboutForm(*MainForm->BckGrndImage);
+    }
+    return AboutForm;
 }
 
 void DestroyWindows() {

@@ -19,6 +19,7 @@
 // Signals (events): OnClick(), OnMouseMove(). Changing the caption raises nothing.
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include "platform/ClickTracker.h"
@@ -75,10 +76,12 @@ class TLabel : public QWidget, public platform::MnemonicControl {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
+    // The caption's size in the label's font, measured once per caption or font change.
     QSize FittingSize() const;
     void FitToCaption();
 
     QString m_caption;
+    mutable QSize m_fittingSize;  // invalid until measured
     QString m_focusControlName;
     QPointer<QWidget> m_focusControl;
     bool m_autoSize = true;

@@ -42,10 +42,13 @@ void ShowAndActivate(QWidget *window) {
 }
 const QColor kGreen(0, 128, 0);
 
-// The About window needs the main window first, as at start-up.
+// The About window needs the main window first; it is built as its first opening builds it.
 class AboutFormTest : public ::testing::Test {
   protected:
-    void SetUp() override { discplan::CreateWindows(); }
+    void SetUp() override {
+        discplan::CreateWindows();
+        ASSERT_NE(discplan::EnsureAboutForm(), nullptr);
+    }
 
     void TearDown() override { discplan::DestroyWindows(); }
 
