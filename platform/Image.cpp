@@ -9,8 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
+#include <numeric>
 
 #include "platform/jpeg/JpegDecoder.h"
 
@@ -64,11 +63,11 @@ QImage DecodeOtherFormat(const QByteArray &data, const QString &path, const QStr
     return image;
 }
 
-// The smallest of libjpeg's DCT scalings (in eighths, up to full size) that leaves the picture
-// at least `target` large, so that only shrinking is left to do; 0 when even the full size is
-// smaller than the target.
+// The smallest of libjpeg's fast DCT scalings (1/8, 1/4, 1/2, full size) that leaves the
+// picture at least `target` large, so that only shrinking is left to do; 0 when even the full
+// size is smaller than the target.
 int ShrinkingScale(QSize picture, QSize target) {
-    for (int num = 1; num <= 8; ++num) {
+    for (int num : {1, 2, 4, 8}) {
         const QSize scaled = JpegScaledSize(picture, num);
         if (scaled.width() >= target.width() && scaled.height() >= target.height()) {
             return num;
@@ -77,77 +76,23 @@ int ShrinkingScale(QSize picture, QSize target) {
     return 0;
 }
 
-// One side of an area-averaging shrink: for each output pixel, the source pixels it covers and
-// how much of each (the weights of one output pixel add up to 1).
-struct Taps {
-    std::vector<int> first;      // per output pixel: its first source pixel
-    std::vector<int> count;      // per output pixel: how many source pixels
-    std::vector<float> weights;  // per output pixel, `count` weights, one after the other
-    std::vector<int> offset;     // per output pixel: where its weights start
+// One side of a stretch from `full` to `target` pixels, of which the first `reach` are drawn:
+// the smallest leading part of the picture (`source` pixels) that stretches to a whole number
+// of pixels (`drawn`) at exactly the ratio of the whole, so it gives the same pixels there.
+struct LeadingPart {
+    int source;
+    int drawn;
 };
 
-// Output pixels [from, to) of a side `full` long shrunk to `target`; source pixels past
-// `available` are not read (the caller decoded up to there).
-Taps AreaTaps(int from, int to, int full, int target, int available) {
-    Taps taps;
-    const double ratio = static_cast<double>(full) / target;
-    for (int i = from; i < to; ++i) {
-        const double begin = i * ratio;
-        const double end = std::min((i + 1) * ratio, static_cast<double>(available));
-        const int first = static_cast<int>(begin);
-        const int last = std::max(first, static_cast<int>(std::ceil(end)) - 1);
-        taps.first.push_back(first);
-        taps.count.push_back(last - first + 1);
-        taps.offset.push_back(static_cast<int>(taps.weights.size()));
-        const double span = end - begin;
-        for (int s = first; s <= last; ++s) {
-            const double covered = std::min<double>(s + 1, end) - std::max<double>(s, begin);
-            taps.weights.push_back(static_cast<float>(covered / span));
-        }
+LeadingPart PartFor(int full, int target, int reach) {
+    const int common = std::gcd(full, target);
+    const int sourceUnit = full / common;
+    const int drawnUnit = target / common;
+    const int units = (reach + drawnUnit - 1) / drawnUnit;
+    if (qint64{units} * sourceUnit >= full) {
+        return {full, target};
     }
-    return taps;
-}
-
-// `area` of the picture `source` (the top-left part of a picture `full` large) shrunk to
-// `target` by averaging the source pixels each output pixel covers, as an RGB32 image.
-QImage ShrinkArea(const QImage &source, QSize full, QSize target, const QRect &area) {
-    const Taps columns =
-        AreaTaps(area.left(), area.right() + 1, full.width(), target.width(), source.width());
-    const Taps rows =
-        AreaTaps(area.top(), area.bottom() + 1, full.height(), target.height(), source.height());
-    QImage out(area.size(), QImage::Format_RGB32);
-    if (out.isNull()) {
-        return out;
-    }
-    const int width = area.width();
-    std::vector<float> sum(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < area.height(); ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (int r = 0; r < rows.count[y]; ++r) {
-            const float wy = rows.weights[rows.offset[y] + r];
-            const auto *line =
-                reinterpret_cast<const QRgb *>(source.constScanLine(rows.first[y] + r));
-            for (int x = 0; x < width; ++x) {
-                float red = 0, green = 0, blue = 0;
-                const float *w = &columns.weights[columns.offset[x]];
-                const QRgb *p = line + columns.first[x];
-                for (int c = 0; c < columns.count[x]; ++c) {
-                    red += w[c] * static_cast<float>(qRed(p[c]));
-                    green += w[c] * static_cast<float>(qGreen(p[c]));
-                    blue += w[c] * static_cast<float>(qBlue(p[c]));
-                }
-                sum[3 * x] += wy * red;
-                sum[3 * x + 1] += wy * green;
-                sum[3 * x + 2] += wy * blue;
-            }
-        }
-        auto *target = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const auto channel = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
-        for (int x = 0; x < width; ++x) {
-            target[x] = qRgb(channel(sum[3 * x]), channel(sum[3 * x + 1]), channel(sum[3 * x + 2]));
-        }
-    }
-    return out;
+    return {units * sourceUnit, units * drawnUnit};
 }
 
 }  // namespace
@@ -248,9 +193,7 @@ QImage TImage::Render(const QRect &area) const {
         if (!m_stretch) {
             return m_drawn;
         }
-        const QImage scaled =
-            m_drawn.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return area == rect() ? scaled : scaled.copy(area);
+        return m_drawn.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (!m_stretch) {
         // Natural size from the top-left corner: only the part under the control is decoded
@@ -261,19 +204,17 @@ QImage TImage::Render(const QRect &area) const {
     if (scale == 0) {
         // Enlarged: the whole picture is needed.
         return DecodeJpegPart(m_jpeg, 8, m_jpegSize)
-            .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .copy(area);
+            .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    // Decoded already shrunk by libjpeg, only as far right and down as `area` reaches, then
-    // shrunk the rest of the way to the control's size.
+    // Only the leading part of the picture that stretches onto `area` is decoded, already
+    // shrunk by libjpeg where that keeps it at least the control's size; the rest of the
+    // stretch keeps the whole picture's ratio, so the drawn pixels are those of a stretch of
+    // the whole picture.
     const QSize scaled = JpegScaledSize(m_jpegSize, scale);
-    const auto reach = [](int end, int full, int target) {
-        return static_cast<int>(std::ceil(static_cast<double>(end) * full / target));
-    };
-    const QImage part = DecodeJpegPart(m_jpeg, scale,
-                                       QSize(reach(area.right() + 1, scaled.width(), width()),
-                                             reach(area.bottom() + 1, scaled.height(), height())));
-    return ShrinkArea(part, scaled, size(), area);
+    const LeadingPart across = PartFor(scaled.width(), width(), area.right() + 1);
+    const LeadingPart down = PartFor(scaled.height(), height(), area.bottom() + 1);
+    return DecodeJpegPart(m_jpeg, scale, QSize(across.source, down.source))
+        .scaled(across.drawn, down.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void TImage::paintEvent(QPaintEvent *event) {
@@ -302,8 +243,7 @@ void TImage::paintEvent(QPaintEvent *event) {
     if (natural) {
         painter.drawImage(QPoint(0, 0), m_drawn);
     } else {
-        // A picture drawn at its natural size starts at the corner; a stretched one at its area.
-        painter.drawImage(m_stretch ? m_shownArea.topLeft() : QPoint(0, 0), m_shown);
+        painter.drawImage(QPoint(0, 0), m_shown);
     }
 }
 

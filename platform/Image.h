@@ -64,15 +64,15 @@ class TImage : public QWidget {
     bool HasPicture() const { return !m_jpeg.isEmpty() || !m_drawn.isNull(); }
     // The part of the control not clipped away by the windows and controls it lies in.
     QRect VisibleRect() const;
-    // The picture as drawn over `area` of the control, decoded and scaled for that area only:
-    // stretched, it covers `area` exactly; at natural size, it starts at the control's corner.
+    // The picture as drawn from the control's top-left corner, decoded and scaled only as far
+    // as needed to cover `area` of the control.
     QImage Render(const QRect &area) const;
 
     QImage m_picture;   // a picture given as pixels (empty for a JPEG picture)
     QByteArray m_jpeg;  // a JPEG picture, compressed
     QSize m_jpegSize;   // its full size
     QImage m_drawn;     // m_picture with its transparent colour applied
-    QImage m_shown;     // the picture as drawn over m_shownArea of the control (see Render)
+    QImage m_shown;     // the picture as drawn, covering at least m_shownArea (see Render)
     QRect m_shownArea;
     QSize m_shownFor;  // the control's size when m_shown was made
     QString m_resource;
