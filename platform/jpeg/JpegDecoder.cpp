@@ -248,7 +248,8 @@ QImage DecodeJpegPart(const QByteArray &data, int scaleNum, QSize area) {
                     static_cast<unsigned>(scaleNum))) {
         throw JpegError(d.errors.message);
     }
-    CheckSize(d.info.output_width, d.info.output_height);
+    // The limits hold for the picture as stored, whatever part of it is decoded.
+    CheckSize(d.info.image_width, d.info.image_height);
     const JDIMENSION width = std::min<JDIMENSION>(
         d.info.output_width, static_cast<JDIMENSION>(std::max(0, area.width())));
     const JDIMENSION height = std::min<JDIMENSION>(
