@@ -64,12 +64,14 @@ QImage DecodeOtherFormat(const QByteArray &data, const QString &path, const QStr
 }
 
 // The smallest of libjpeg's fast DCT scalings (1/8, 1/4, 1/2, full size) that leaves the
-// picture at least `target` large, so that only shrinking is left to do; 0 when even the full
-// size is smaller than the target.
-int ShrinkingScale(QSize picture, QSize target) {
+// picture at least 4/5 of `target` in each direction: the stretch that follows then shrinks it
+// or enlarges it a little, which after a shrink by half or more adds no visible blur. 0 when
+// even the full size is smaller than that.
+int FastScaleFor(QSize picture, QSize target) {
     for (int num : {1, 2, 4, 8}) {
         const QSize scaled = JpegScaledSize(picture, num);
-        if (scaled.width() >= target.width() && scaled.height() >= target.height()) {
+        if (scaled.width() * 5 >= target.width() * 4 &&
+            scaled.height() * 5 >= target.height() * 4) {
             return num;
         }
     }
@@ -200,16 +202,15 @@ QImage TImage::Render(const QRect &area) const {
         // (drawn from the corner, so the area's left and top are decoded as well).
         return DecodeJpegPart(m_jpeg, 8, QSize(area.right() + 1, area.bottom() + 1));
     }
-    const int scale = ShrinkingScale(m_jpegSize, size());
+    const int scale = FastScaleFor(m_jpegSize, size());
     if (scale == 0) {
-        // Enlarged: the whole picture is needed.
+        // Much enlarged: the whole picture is needed.
         return DecodeJpegPart(m_jpeg, 8, m_jpegSize)
             .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     // Only the leading part of the picture that stretches onto `area` is decoded, already
-    // shrunk by libjpeg where that keeps it at least the control's size; the rest of the
-    // stretch keeps the whole picture's ratio, so the drawn pixels are those of a stretch of
-    // the whole picture.
+    // shrunk by libjpeg where it can; the rest of the stretch keeps the whole picture's ratio,
+    // so the drawn pixels are those of a stretch of the whole (scaled) picture.
     const QSize scaled = JpegScaledSize(m_jpegSize, scale);
     const LeadingPart across = PartFor(scaled.width(), width(), area.right() + 1);
     const LeadingPart down = PartFor(scaled.height(), height(), area.bottom() + 1);
