@@ -2,7 +2,9 @@
 // memory, for Discplan and for a minimal Qt window program (a label and an edit field), run
 // alternately; then times the first opening of the About window.
 //
-//   startup_bench [runs]   (default 21; QT_QPA_PLATFORM decides the display, as for any Qt program)
+//   startup_bench [runs [discplan-probe minimal-probe]]
+//   (default 21 runs of the probes built beside it; QT_QPA_PLATFORM decides the display, as for
+//   any Qt program; other probes compare another build)
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -93,6 +95,8 @@ struct Series {
 
 int main(int argc, char **argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const char *discplanProbe = argc > 3 ? argv[2] : DISCPLAN_STARTUP_PROBE;
+    const char *minimalProbe = argc > 3 ? argv[3] : MINIMAL_STARTUP_PROBE;
     const char *platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("platform %s, %d alternating runs each, after one unmeasured run of each\n",
                 platform != nullptr ? platform : "(Qt's default)", runs);
@@ -101,15 +105,13 @@ int main(int argc, char **argv) {
     Series minimal{"minimal", {}, {}};
     Sample s{};
     // One unmeasured run of each fills the file cache.
-    if (!RunOnce(DISCPLAN_STARTUP_PROBE, nullptr, true, s) ||
-        !RunOnce(MINIMAL_STARTUP_PROBE, nullptr, true, s)) {
+    if (!RunOnce(discplanProbe, nullptr, true, s) || !RunOnce(minimalProbe, nullptr, true, s)) {
         std::printf("failed to run the probes\n");
         return 1;
     }
     for (int i = 0; i < runs; ++i) {
         for (Series *series : {&discplan, &minimal}) {
-            const char *program =
-                series == &discplan ? DISCPLAN_STARTUP_PROBE : MINIMAL_STARTUP_PROBE;
+            const char *program = series == &discplan ? discplanProbe : minimalProbe;
             if (!RunOnce(program, nullptr, true, s)) {
                 std::printf("%s failed to run\n", program);
                 return 1;
@@ -126,7 +128,7 @@ int main(int argc, char **argv) {
 
     Series about{"about", {}, {}};
     for (int i = 0; i < runs; ++i) {
-        if (!RunOnce(DISCPLAN_STARTUP_PROBE, "--about", false, s)) {
+        if (!RunOnce(discplanProbe, "--about", false, s)) {
             std::printf("the About probe failed to run\n");
             return 1;
         }
