@@ -190,7 +190,7 @@ QRect TImage::VisibleRect() const {
     return visible;
 }
 
-QImage TImage::Render(const QRect &area) const {
+QImage TImage::Render(const QRect &area, QSize *drawnSize) const {
     if (m_jpeg.isEmpty()) {
         if (!m_stretch) {
             return m_drawn;
@@ -214,8 +214,15 @@ QImage TImage::Render(const QRect &area) const {
     const QSize scaled = JpegScaledSize(m_jpegSize, scale);
     const LeadingPart across = PartFor(scaled.width(), width(), area.right() + 1);
     const LeadingPart down = PartFor(scaled.height(), height(), area.bottom() + 1);
-    return DecodeJpegPart(m_jpeg, scale, QSize(across.source, down.source))
-        .scaled(across.drawn, down.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage part = DecodeJpegPart(m_jpeg, scale, QSize(across.source, down.source));
+    if (across.drawn > across.source || down.drawn > down.source) {
+        // Enlarged a little in one direction: the painter stretches it as it draws (smoothly),
+        // and no stretched copy is kept.
+        *drawnSize = QSize(across.drawn, down.drawn);
+        return part;
+    }
+    // Only shrunk: averaged into a copy at the drawn size, as a shrink needs.
+    return part.scaled(across.drawn, down.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void TImage::paintEvent(QPaintEvent *event) {
@@ -228,7 +235,9 @@ void TImage::paintEvent(QPaintEvent *event) {
         const QRect area =
             m_shownFor == size() && !m_shown.isNull() ? (m_shownArea | wanted) : wanted;
         try {
-            m_shown = Render(area);
+            QSize drawnSize;
+            m_shown = Render(area, &drawnSize);
+            m_shownSize = drawnSize.isValid() ? drawnSize : m_shown.size();
         } catch (const JpegError &error) {
             qWarning("TImage: cannot decode the picture %s: %s", qUtf8Printable(m_resource),
                      error.what());
@@ -243,8 +252,11 @@ void TImage::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     if (natural) {
         painter.drawImage(QPoint(0, 0), m_drawn);
-    } else {
+    } else if (m_shownSize == m_shown.size()) {
         painter.drawImage(QPoint(0, 0), m_shown);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), m_shownSize), m_shown);
     }
 }
 

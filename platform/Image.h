@@ -65,14 +65,16 @@ class TImage : public QWidget {
     // The part of the control not clipped away by the windows and controls it lies in.
     QRect VisibleRect() const;
     // The picture as drawn from the control's top-left corner, decoded and scaled only as far
-    // as needed to cover `area` of the control.
-    QImage Render(const QRect &area) const;
+    // as needed to cover `area` of the control. When the painter is to stretch it as it draws,
+    // `drawnSize` is set to the size it is drawn at.
+    QImage Render(const QRect &area, QSize *drawnSize) const;
 
     QImage m_picture;   // a picture given as pixels (empty for a JPEG picture)
     QByteArray m_jpeg;  // a JPEG picture, compressed
     QSize m_jpegSize;   // its full size
     QImage m_drawn;     // m_picture with its transparent colour applied
     QImage m_shown;     // the picture as drawn, covering at least m_shownArea (see Render)
+    QSize m_shownSize;  // the size m_shown is drawn at
     QRect m_shownArea;
     QSize m_shownFor;  // the control's size when m_shown was made
     QString m_resource;
