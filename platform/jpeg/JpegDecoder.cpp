@@ -186,8 +186,12 @@ bool FinishDecompress(Decompressor *d) {
     return true;
 }
 
+// The limits of a picture as stored: 16384 pixels a side and 256 MB decoded whole as RGB888
+// (parts, decoded as RGB32, are held to the same limits of the whole picture).
 void CheckSize(JDIMENSION width, JDIMENSION height) {
-    if (width > kMaxSide || height > kMaxSide || qint64{width} * height * 4 > kMaxDecodedBytes) {
+    constexpr int bytesPerPixel = 3;
+    if (width > kMaxSide || height > kMaxSide ||
+        qint64{width} * height * bytesPerPixel > kMaxDecodedBytes) {
         throw JpegError("JPEG picture too large: " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels");
     }
