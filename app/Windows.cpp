@@ -12,9 +12,15 @@ void CreateWindows() {
 
 void CreateWindows(const std::string &decimalSeparator) {
     MainForm = new TMainForm(nullptr, decimalSeparator);
-    AboutForm = new TAboutForm(*MainForm->BckGrndImage);
     // The result of the modal showing is not used.
-    MainForm->SetAboutOpener([] { AboutForm->ShowModal(); });
+    MainForm->SetAboutOpener([] { EnsureAboutForm()->ShowModal(); });
+}
+
+TAboutForm *EnsureAboutForm() {
+    if (AboutForm == nullptr && MainForm != nullptr) {
+        AboutForm = new TAboutForm(*MainForm->BckGrndImage);
+    }
+    return AboutForm;
 }
 
 void DestroyWindows() {

@@ -1,5 +1,5 @@
-// Discplan's entry routine: initialise, create the main window and then the About window
-// (which copies the main window's picture), run until Exit, and return 0.
+// Discplan's entry routine: initialise, create the main window (the About window is built when
+// it is first opened, with its copy of the main window's picture), run until Exit, and return 0.
 
 #include <QGuiApplication>
 

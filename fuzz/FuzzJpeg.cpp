@@ -1,5 +1,6 @@
 // Fuzzes the JPEG decoder on mutated pictures: every input ends in a JpegError or in a valid
-// 24-bit image, never in a crash, an abort or an exit() from inside libjpeg.
+// 24-bit image (a 32-bit one for parts), never in a crash, an abort or an exit() from inside
+// libjpeg.
 
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         decoding = false;
         if (error.what()[0] == '\0')
             Fail("a JpegError without a message");
+    }
+    // The part decoder, as the picture controls use it: half scale and a corner at full scale.
+    for (const int scale : {4, 8}) {
+        decoding = true;
+        try {
+            const QImage part = DecodeJpegPart(bytes, scale, QSize(64, 48));
+            decoding = false;
+            if (!part.isNull() &&
+                (part.format() != QImage::Format_RGB32 || part.width() > 64 || part.height() > 48))
+                Fail("a decoded part is not a 32-bit image of at most the asked size");
+            unsigned sum = 0;
+            for (int y = 0; y < part.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(part.constScanLine(y));
+                for (int x = 0; x < part.width(); ++x)
+                    sum += line[x];
+            }
+            pixelSum = sum;
+        } catch (const JpegError &error) {
+            decoding = false;
+            if (error.what()[0] == '\0')
+                Fail("a JpegError without a message");
+        }
     }
     decoding = false;
     return 0;

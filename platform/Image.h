@@ -13,8 +13,8 @@
 //   geometry, toolTip, cursor: Qt's own
 // Signals (events): OnMouseMove(), OnClick().
 
+#include <QByteArray>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -30,13 +30,15 @@ class TImage : public QWidget {
   public:
     explicit TImage(QWidget *parent = nullptr);
 
-    // The picture as held (implicitly shared: any change made to the copy detaches it).
-    QImage Picture() const { return m_picture; }
+    // The picture at its full size. A JPEG picture is held compressed and decoded here, on each
+    // call; the control itself decodes only the part it shows, at the size it shows it.
+    QImage Picture() const;
     // Takes a deep copy of `picture`, so this control's picture never shares pixels with the
     // giver's, whatever either side does later.
     void setPicture(const QImage &picture);
-    // The picture of another control, copied (the About window's copy of the background).
-    void Assign(const TImage &other) { setPicture(other.Picture()); }
+    // The picture of another control, copied (the About window's copy of the background). A JPEG
+    // picture is copied as its compressed data, which neither control ever changes.
+    void Assign(const TImage &other);
 
     QString PictureResource() const { return m_resource; }
     void setPictureResource(const QString &path);
@@ -65,10 +67,22 @@ class TImage : public QWidget {
 
   private:
     void Refresh();
+    bool HasPicture() const { return !m_jpeg.isEmpty() || !m_drawn.isNull(); }
+    // The part of the control not clipped away by the windows and controls it lies in.
+    QRect VisibleRect() const;
+    // The picture as drawn from the control's top-left corner, decoded and scaled only as far
+    // as needed to cover `area` of the control. When the painter is to stretch it as it draws,
+    // `drawnSize` is set to the size it is drawn at.
+    QImage Render(const QRect &area, QSize *drawnSize) const;
 
-    QImage m_picture;
-    QImage m_drawn;         // the picture with its transparent colour applied
-    QPixmap m_scaledCache;  // m_drawn scaled to the control, when stretched
+    QImage m_picture;   // a picture given as pixels (empty for a JPEG picture)
+    QByteArray m_jpeg;  // a JPEG picture, compressed
+    QSize m_jpegSize;   // its full size
+    QImage m_drawn;     // m_picture with its transparent colour applied
+    QImage m_shown;     // the picture as drawn, covering at least m_shownArea (see Render)
+    QSize m_shownSize;  // the size m_shown is drawn at
+    QRect m_shownArea;
+    QSize m_shownFor;  // the control's size when m_shown was made
     QString m_resource;
     bool m_stretch = false;
     bool m_transparent = false;

@@ -19,6 +19,7 @@ void TLabel::setCaption(const QString &caption) {
         return;
     }
     m_caption = caption;
+    m_fittingSize = QSize();
     FitToCaption();
     update();
     QAccessibleEvent changed(this, QAccessible::NameChanged);
@@ -89,13 +90,17 @@ void TLabel::FireMnemonic() {
 }
 
 QSize TLabel::FittingSize() const {
+    if (m_fittingSize.isValid()) {
+        return m_fittingSize;
+    }
     QString shown = ShownText();
     if (shown.isEmpty()) {
         shown = QStringLiteral(" ");  // an empty label keeps the height of a line
     }
     const QFontMetricsF metrics(font());
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(shown))),
-                 static_cast<int>(std::ceil(metrics.height())));
+    m_fittingSize = QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(shown))),
+                          static_cast<int>(std::ceil(metrics.height())));
+    return m_fittingSize;
 }
 
 QSize TLabel::sizeHint() const {
@@ -103,8 +108,12 @@ QSize TLabel::sizeHint() const {
 }
 
 void TLabel::FitToCaption() {
-    if (m_autoSize && size() != FittingSize()) {
-        resize(FittingSize());
+    if (!m_autoSize) {
+        return;
+    }
+    const QSize fitting = FittingSize();
+    if (size() != fitting) {
+        resize(fitting);
     }
 }
 
@@ -117,6 +126,7 @@ bool TLabel::event(QEvent *event) {
 
 void TLabel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) {
+        m_fittingSize = QSize();
         FitToCaption();
     }
     QWidget::changeEvent(event);

@@ -22,6 +22,7 @@
 // screen readers the new text.
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include "platform/ClickTracker.h"
@@ -81,10 +82,12 @@ class TLabel : public QWidget, public platform::MnemonicControl {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
+    // The caption's size in the label's font, measured once per caption or font change.
     QSize FittingSize() const;
     void FitToCaption();
 
     QString m_caption;
+    mutable QSize m_fittingSize;  // invalid until measured
     QString m_focusControlName;
     QString m_linkTarget;
     QPointer<QWidget> m_focusControl;

@@ -1,7 +1,9 @@
 #include "platform/jpeg/JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <jpeglib.h>
@@ -52,9 +54,23 @@ struct Decompressor {
     Decompressor &operator=(const Decompressor &) = delete;
 };
 
-// Reads the header and chooses the output: RGB straight from libjpeg where it can convert,
-// otherwise grey or CMYK samples that PixelsToRgb turns into RGB.
-bool ReadHeader(Decompressor *d, const unsigned char *bytes, unsigned long size) {
+#if !defined(JCS_EXTENSIONS) || !defined(LIBJPEG_TURBO_VERSION)
+#error "libjpeg-turbo (with its extended colour spaces and cropping) is required"
+#endif
+
+// Rows handed to libjpeg per call: enough for one whole iMCU row at any sampling.
+constexpr int kRowsPerCall = 16;
+
+// 0xffRRGGBB words in memory order, as QImage::Format_RGB32 holds them.
+constexpr J_COLOR_SPACE kRgb32Space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+enum class Output { Rgb888, Rgb32 };
+
+// Reads the header and chooses the output: libjpeg converts colour and grey pictures itself;
+// CMYK/YCCK pictures come out as CMYK samples that CmykToRgb turns into RGB. `scaleNum` is
+// libjpeg's DCT scaling in eighths (8 = full size).
+bool ReadHeader(Decompressor *d, const unsigned char *bytes, unsigned long size, Output output,
+                unsigned scaleNum) {
     if (setjmp(d->errors.jump) != 0) {
         return false;
     }
@@ -62,20 +78,13 @@ bool ReadHeader(Decompressor *d, const unsigned char *bytes, unsigned long size)
     d->info.mem->max_memory_to_use = kMaxWorkMemory;
     jpeg_mem_src(&d->info, const_cast<unsigned char *>(bytes), size);
     jpeg_read_header(&d->info, TRUE);
-    switch (d->info.jpeg_color_space) {
-        case JCS_GRAYSCALE:
-            d->info.out_color_space = JCS_GRAYSCALE;
-            break;
-        case JCS_CMYK:
-        case JCS_YCCK:
-            d->info.out_color_space = JCS_CMYK;
-            break;
-        default:
-            d->info.out_color_space = JCS_RGB;
-            break;
+    if (d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK) {
+        d->info.out_color_space = JCS_CMYK;
+    } else {
+        d->info.out_color_space = output == Output::Rgb32 ? kRgb32Space : JCS_RGB;
     }
-    d->info.scale_num = 1;
-    d->info.scale_denom = 1;
+    d->info.scale_num = scaleNum;
+    d->info.scale_denom = 8;
     jpeg_calc_output_dimensions(&d->info);
     return true;
 }
@@ -89,56 +98,108 @@ inline uchar InkToLight(unsigned ink, unsigned black, bool inverted) {
     return static_cast<uchar>((ink * black + 127) / 255);
 }
 
-void PixelsToRgb(const jpeg_decompress_struct &info, const JSAMPLE *in, uchar *out) {
-    const int n = info.output_components;
-    for (JDIMENSION x = 0; x < info.output_width; ++x, in += n, out += 3) {
-        switch (info.out_color_space) {
-            case JCS_GRAYSCALE:
-                out[0] = out[1] = out[2] = in[0];
-                break;
-            case JCS_CMYK:
-                out[0] = InkToLight(in[0], in[3], info.saw_Adobe_marker);
-                out[1] = InkToLight(in[1], in[3], info.saw_Adobe_marker);
-                out[2] = InkToLight(in[2], in[3], info.saw_Adobe_marker);
-                break;
-            default:
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                break;
+void CmykToRgb(const jpeg_decompress_struct &info, const JSAMPLE *in, uchar *out, int width,
+               Output output) {
+    const bool inverted = info.saw_Adobe_marker;
+    for (int x = 0; x < width; ++x, in += 4) {
+        const uchar r = InkToLight(in[0], in[3], inverted);
+        const uchar g = InkToLight(in[1], in[3], inverted);
+        const uchar b = InkToLight(in[2], in[3], inverted);
+        if (output == Output::Rgb32) {
+            reinterpret_cast<QRgb *>(out)[x] = qRgb(r, g, b);
+        } else {
+            out[3 * x] = r;
+            out[3 * x + 1] = g;
+            out[3 * x + 2] = b;
         }
     }
 }
 
-bool ReadPixels(Decompressor *d, uchar *bits, qsizetype bytesPerLine) {
+// The rows of the picture's output, top to bottom, until `rows` of them are written into the
+// rows of `bits`. libjpeg writes colour and grey pictures straight into them, several rows per
+// call; only CMYK goes through a row of its own. `width` is how many pixels of each row are
+// kept (CMYK converts only those).
+bool ReadPixels(Decompressor *d, uchar *bits, qsizetype bytesPerLine, JDIMENSION rows, int width,
+                Output output) {
+    if (setjmp(d->errors.jump) != 0) {
+        return false;
+    }
+    if (d->info.out_color_space == JCS_CMYK) {
+        JSAMPARRAY row = d->info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d->info),
+                                                   JPOOL_IMAGE, d->info.output_width * 4, 1);
+        while (d->info.output_scanline < rows) {
+            uchar *line = bits + bytesPerLine * d->info.output_scanline;
+            if (jpeg_read_scanlines(&d->info, row, 1) != 1) {
+                std::snprintf(d->errors.message, sizeof d->errors.message,
+                              "JPEG data stopped early");
+                return false;
+            }
+            CmykToRgb(d->info, row[0], line, width, output);
+        }
+        return true;
+    }
+    JSAMPROW lines[kRowsPerCall];
+    while (d->info.output_scanline < rows) {
+        const JDIMENSION first = d->info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, rows - first);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            lines[i] = bits + bytesPerLine * (first + i);
+        }
+        if (jpeg_read_scanlines(&d->info, lines, count) == 0) {
+            std::snprintf(d->errors.message, sizeof d->errors.message, "JPEG data stopped early");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartDecompress(Decompressor *d, JDIMENSION *cropWidth) {
     if (setjmp(d->errors.jump) != 0) {
         return false;
     }
     const JDIMENSION width = d->info.output_width;
     const JDIMENSION height = d->info.output_height;
     jpeg_start_decompress(&d->info);
-    const int minComponents = d->info.out_color_space == JCS_GRAYSCALE ? 1
-                              : d->info.out_color_space == JCS_CMYK    ? 4
-                                                                       : 3;
+    const int components = d->info.out_color_space == JCS_CMYK  ? 4
+                           : d->info.out_color_space == JCS_RGB ? 3
+                                                                : 4;
     if (d->info.output_width != width || d->info.output_height != height ||
-        d->info.output_components < minComponents) {
+        d->info.output_components != components) {
         std::snprintf(d->errors.message, sizeof d->errors.message,
                       "JPEG output differs from its header");
         return false;
     }
-    JSAMPARRAY row =
-        d->info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d->info), JPOOL_IMAGE,
-                                  width * static_cast<JDIMENSION>(d->info.output_components), 1);
-    while (d->info.output_scanline < height) {
-        uchar *line = bits + bytesPerLine * d->info.output_scanline;
-        if (jpeg_read_scanlines(&d->info, row, 1) != 1) {
-            std::snprintf(d->errors.message, sizeof d->errors.message, "JPEG data stopped early");
-            return false;
-        }
-        PixelsToRgb(d->info, row[0], line);
+    if (cropWidth != nullptr && *cropWidth < width) {
+        // libjpeg widens the crop to whole blocks; the caller keeps the left `*cropWidth`.
+        JDIMENSION left = 0;
+        JDIMENSION cropped = *cropWidth;
+        jpeg_crop_scanline(&d->info, &left, &cropped);
+    }
+    return true;
+}
+
+bool FinishDecompress(Decompressor *d) {
+    if (setjmp(d->errors.jump) != 0) {
+        return false;
     }
     jpeg_finish_decompress(&d->info);
     return true;
+}
+
+// The limits of a picture as stored: 16384 pixels a side and 256 MB decoded whole as RGB888
+// (parts, decoded as RGB32, are held to the same limits of the whole picture).
+void CheckSize(JDIMENSION width, JDIMENSION height) {
+    constexpr int bytesPerPixel = 3;
+    if (width > kMaxSide || height > kMaxSide ||
+        qint64{width} * height * bytesPerPixel > kMaxDecodedBytes) {
+        throw JpegError("JPEG picture too large: " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels");
+    }
+}
+
+[[noreturn]] void ThrowNoMemory(qint64 width, qint64 height) {
+    throw JpegError("Not enough memory for a " + std::to_string(width) + " x " +
+                    std::to_string(height) + " JPEG picture");
 }
 
 }  // namespace
@@ -146,21 +207,79 @@ bool ReadPixels(Decompressor *d, uchar *bits, qsizetype bytesPerLine) {
 QImage DecodeJpeg(const QByteArray &data) {
     Decompressor d;
     if (!ReadHeader(&d, reinterpret_cast<const unsigned char *>(data.constData()),
-                    static_cast<unsigned long>(data.size()))) {
+                    static_cast<unsigned long>(data.size()), Output::Rgb888, 8)) {
         throw JpegError(d.errors.message);
     }
     const JDIMENSION width = d.info.output_width;
     const JDIMENSION height = d.info.output_height;
-    if (width > kMaxSide || height > kMaxSide || qint64{width} * height * 3 > kMaxDecodedBytes) {
-        throw JpegError("JPEG picture too large: " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels");
-    }
+    CheckSize(width, height);
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
     if (image.isNull()) {
-        throw JpegError("Not enough memory for a " + std::to_string(width) + " x " +
-                        std::to_string(height) + " JPEG picture");
+        ThrowNoMemory(width, height);
     }
-    if (!ReadPixels(&d, image.bits(), image.bytesPerLine())) {
+    if (!StartDecompress(&d, nullptr) ||
+        !ReadPixels(&d, image.bits(), image.bytesPerLine(), height, static_cast<int>(width),
+                    Output::Rgb888) ||
+        !FinishDecompress(&d)) {
+        throw JpegError(d.errors.message);
+    }
+    return image;
+}
+
+QSize JpegSize(const QByteArray &data) {
+    Decompressor d;
+    if (!ReadHeader(&d, reinterpret_cast<const unsigned char *>(data.constData()),
+                    static_cast<unsigned long>(data.size()), Output::Rgb32, 8)) {
+        throw JpegError(d.errors.message);
+    }
+    CheckSize(d.info.output_width, d.info.output_height);
+    return QSize(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height));
+}
+
+QSize JpegScaledSize(QSize size, int scaleNum) {
+    // libjpeg rounds a scaled side up.
+    const auto side = [scaleNum](int full) { return (full * scaleNum + 7) / 8; };
+    return QSize(side(size.width()), side(size.height()));
+}
+
+QImage DecodeJpegPart(const QByteArray &data, int scaleNum, QSize area) {
+    if (scaleNum < 1 || scaleNum > 16) {
+        throw JpegError("JPEG scale out of range: " + std::to_string(scaleNum) + "/8");
+    }
+    Decompressor d;
+    if (!ReadHeader(&d, reinterpret_cast<const unsigned char *>(data.constData()),
+                    static_cast<unsigned long>(data.size()), Output::Rgb32,
+                    static_cast<unsigned>(scaleNum))) {
+        throw JpegError(d.errors.message);
+    }
+    // The limits hold for the picture as stored, whatever part of it is decoded.
+    CheckSize(d.info.image_width, d.info.image_height);
+    const JDIMENSION width = std::min<JDIMENSION>(
+        d.info.output_width, static_cast<JDIMENSION>(std::max(0, area.width())));
+    const JDIMENSION height = std::min<JDIMENSION>(
+        d.info.output_height, static_cast<JDIMENSION>(std::max(0, area.height())));
+    if (width == 0 || height == 0) {
+        return {};
+    }
+    JDIMENSION cropWidth = width;
+    if (!StartDecompress(&d, &cropWidth)) {
+        throw JpegError(d.errors.message);
+    }
+    // libjpeg writes whole blocks of each row: the image's rows are that long, and the image
+    // shows the left `width` pixels of them.
+    const qsizetype bytesPerLine = qsizetype{d.info.output_width} * 4;
+    auto *bits = static_cast<uchar *>(std::malloc(static_cast<size_t>(bytesPerLine * height)));
+    if (bits == nullptr) {
+        ThrowNoMemory(width, height);
+    }
+    QImage image(bits, static_cast<int>(width), static_cast<int>(height), bytesPerLine,
+                 QImage::Format_RGB32, std::free, bits);
+    if (image.isNull()) {
+        std::free(bits);
+        ThrowNoMemory(width, height);
+    }
+    // Rows below the part are never decoded; destroying the decompressor ends the decoding.
+    if (!ReadPixels(&d, bits, bytesPerLine, height, static_cast<int>(width), Output::Rgb32)) {
         throw JpegError(d.errors.message);
     }
     return image;

@@ -140,6 +140,64 @@ TEST(DecodeJpeg, PictureThatEndsEarlyKeepsTheRowsThatArrived) {
     EXPECT_EQ(half.copy(0, 0, 1500, 100), full.copy(0, 0, 1500, 100));
 }
 
+// A part at full scale holds exactly the pixels of the whole picture there, as opaque RGB32,
+// for every kind of picture the decoder takes; the rows below it are never needed.
+TEST(DecodeJpegPart, FullScalePartEqualsTheWholePictureThere) {
+    struct Case {
+        const char *name;
+        QByteArray data;
+        QSize area;
+    };
+    const Case cases[] = {
+        {"background, the About window's part", Background(), {537, 435}},
+        {"background, a part not on block edges", Background(), {13, 7}},
+        {"background, whole", Background(), {1500, 870}},
+        {"background, larger than the picture", Background(), {2000, 1000}},
+        {"grey", TestPicture("grey.jpg"), {21, 9}},
+        {"cmyk", TestPicture("cmyk.jpg"), {30, 11}},
+        {"progressive", TestPicture("progressive.jpg"), {50, 33}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage whole = DecodeJpeg(c.data);
+        const QImage part = DecodeJpegPart(c.data, 8, c.area);
+        ASSERT_EQ(part.format(), QImage::Format_RGB32);
+        ASSERT_EQ(part.size(), c.area.boundedTo(whole.size()));
+        EXPECT_EQ(part, whole.copy(part.rect()).convertToFormat(QImage::Format_RGB32));
+        for (int y = 0; y < part.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(part.constScanLine(y));
+            for (int x = 0; x < part.width(); ++x) {
+                ASSERT_EQ(qAlpha(line[x]), 255) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(JpegSize(Background()), QSize(1500, 870));
+    EXPECT_TRUE(DecodeJpegPart(Background(), 8, QSize(0, 10)).isNull());
+}
+
+// libjpeg's scalings: the sizes round up, and a scaled part is the same picture made smaller.
+TEST(DecodeJpegPart, ScaledPartIsTheSamePictureSmaller) {
+    EXPECT_EQ(JpegScaledSize(QSize(1500, 870), 4), QSize(750, 435));
+    EXPECT_EQ(JpegScaledSize(QSize(1500, 870), 1), QSize(188, 109));
+    EXPECT_EQ(JpegScaledSize(QSize(537, 405), 5), QSize(336, 254));
+    const QImage whole = DecodeJpeg(Background());
+    for (int scale : {1, 2, 4, 5}) {
+        SCOPED_TRACE(scale);
+        const QSize scaled = JpegScaledSize(whole.size(), scale);
+        const QImage part = DecodeJpegPart(Background(), scale, scaled / 2);
+        ASSERT_EQ(part.size(), scaled / 2);
+        const QImage reference =
+            whole.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).copy(part.rect());
+        const Rgb a = Average(part, part.rect());
+        const Rgb b = Average(reference, reference.rect());
+        EXPECT_NEAR(a.r, b.r, 1.5);
+        EXPECT_NEAR(a.g, b.g, 1.5);
+        EXPECT_NEAR(a.b, b.b, 1.5);
+    }
+    EXPECT_THROW(DecodeJpegPart(Background(), 0, QSize(10, 10)), JpegError);
+    EXPECT_THROW(DecodeJpegPart(Background(), 17, QSize(10, 10)), JpegError);
+}
+
 enum class Outcome { Error, FullImage, Either };
 
 struct BrokenCase {
@@ -171,6 +229,26 @@ TEST_P(BrokenInput, GivesJpegErrorOrAnImageNeverACrash) {
         EXPECT_NE(c.expected, Outcome::FullImage) << e.what();
         EXPECT_STRNE(e.what(), "");
         EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+    }
+}
+
+// The part decoder on the same inputs, scaled and not: an error or an opaque RGB32 part of the
+// asked size, never a crash. (It may decode a part of a picture whose later data is broken.)
+TEST_P(BrokenInput, PartsGiveJpegErrorOrAnImageNeverACrash) {
+    const BrokenCase &c = GetParam();
+    const QByteArray data = c.make();
+    for (int scale : {2, 8}) {
+        SCOPED_TRACE(scale);
+        try {
+            const QImage part = DecodeJpegPart(data, scale, QSize(100, 60));
+            EXPECT_NE(c.expected, Outcome::Error) << "only for errors in the header";
+            EXPECT_EQ(part.format(), QImage::Format_RGB32);
+            EXPECT_LE(part.width(), 100);
+            EXPECT_LE(part.height(), 60);
+        } catch (const JpegError &e) {
+            EXPECT_NE(c.expected, Outcome::FullImage) << e.what();
+            EXPECT_STRNE(e.what(), "");
+        }
     }
 }
 

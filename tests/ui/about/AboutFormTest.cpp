@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QCursor>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/Windows.h"
+#include "platform/jpeg/JpegDecoder.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/UiTest.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
@@ -42,10 +45,13 @@ void ShowAndActivate(QWidget *window) {
 }
 const QColor kGreen(0, 128, 0);
 
-// The About window needs the main window first, as at start-up.
+// The About window needs the main window first; it is built as its first opening builds it.
 class AboutFormTest : public ::testing::Test {
   protected:
-    void SetUp() override { discplan::CreateWindows(); }
+    void SetUp() override {
+        discplan::CreateWindows();
+        ASSERT_NE(discplan::EnsureAboutForm(), nullptr);
+    }
 
     void TearDown() override { discplan::DestroyWindows(); }
 
@@ -318,6 +324,18 @@ TEST_F(AboutFormTest, BackgroundIsAnIndependentCopyDrawnAtNaturalSize) {
     const QRect strip(160, 384, 240, 51);
     const QImage shown = AboutForm->grab(strip).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, mainPicture.copy(strip).convertToFormat(QImage::Format_RGB32));
+}
+
+// The logo is decoded only when the window is first painted; it shows the whole logo decoded
+// at full size and stretched to its control, up to resampling noise.
+TEST_F(AboutFormTest, LogoShowsTheWholePictureStretched) {
+    QFile file(QStringLiteral(":/logo.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QImage reference = DecodeJpeg(file.readAll())
+                                 .scaled(537, 369, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ShowAndActivate(AboutForm);
+    const QImage shown = AboutForm->Image1->grab().toImage();
+    EXPECT_GE(uitest::Psnr(shown, reference), 40.0);
 }
 
 TEST_F(AboutFormTest, WithoutABackgroundPictureTheStripShowsTheWindowColour) {

@@ -177,6 +177,8 @@ TEST_F(MainWindowTest, AboutLinksAreLinksToTheirTargets) {
         QString name;
         QString target;
     };
+    // The About window as its first opening builds it.
+    ASSERT_NE(discplan::EnsureAboutForm(), nullptr);
     const Link links[] = {
         {AboutForm->WebsiteLbl, "Website: Tollmere Software",
          "http://www.example.com//zi2/tollmere/programs/progindex.html"},

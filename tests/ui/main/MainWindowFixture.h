@@ -9,7 +9,8 @@
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
 
-// The program's two windows, created as the entry routine creates them and shown.
+// The main window, created as the entry routine creates it (the About window is built when it
+// is first opened) and shown.
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {

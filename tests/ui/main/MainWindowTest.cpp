@@ -1,8 +1,12 @@
 // The main window as it opens: its state after start-up, its controls, keyboard and boxes.
 
+#include <QFile>
 #include <QStyle>
+#include <QTimer>
 
 #include "platform/Application.h"
+#include "platform/jpeg/JpegDecoder.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/ui/main/MainWindowFixture.h"
 #include "version.h"
 
@@ -77,6 +81,38 @@ TEST_F(MainWindowTest, BackgroundPictureIsStretchedUnderEverything) {
     EXPECT_EQ(w().BckGrndImage->Picture().size(), QSize(1500, 870));
     EXPECT_EQ(w().childAt(250, 30), w().BckGrndImage);
     EXPECT_EQ(w().childAt(20, 300), w().StatusBar1);
+}
+
+// The window decodes only the part of the picture it shows; what it shows is the whole picture
+// decoded at full size and stretched to the control, up to resampling noise.
+TEST_F(MainWindowTest, BackgroundShowsTheWholePictureStretched) {
+    QFile file(QStringLiteral(":/background.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRect visible(0, 0, 476, 312);
+    const QImage reference = DecodeJpeg(file.readAll())
+                                 .scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .copy(visible);
+    const QImage shown = w().BckGrndImage->grab(visible).toImage();
+    EXPECT_GE(uitest::Psnr(shown, reference), 40.0);
+}
+
+// Start-up builds only the main window; the About button builds the About window the first time
+// and opens that same window every time.
+TEST_F(MainWindowTest, AboutWindowIsBuiltOnItsFirstOpening) {
+    EXPECT_EQ(AboutForm, nullptr);
+    std::vector<TAboutForm *> opened;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, [&opened] {
+            opened.push_back(AboutForm);
+            QTest::mouseClick(AboutForm->Button1, Qt::LeftButton);
+        });
+        QTest::mouseClick(w().AboutBtn, Qt::LeftButton);
+    }
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0], nullptr);
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_EQ(AboutForm, opened[0]);
+    EXPECT_FALSE(AboutForm->isVisible());
 }
 
 TEST_F(MainWindowTest, TabOrder) {

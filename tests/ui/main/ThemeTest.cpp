@@ -83,6 +83,7 @@ TEST_P(DarkDesktopTest, ButtonsAndFieldsKeepTheirStoredLook) {
     // Stored colours stay: the blue result field and the navy captions.
     EXPECT_EQ(w().BitrateEdit->Color(), QColor(0, 0, 255));
     EXPECT_EQ(w().Label1->FontColor(), navy);
+    ASSERT_NE(discplan::EnsureAboutForm(), nullptr);  // as its first opening builds it
     EXPECT_EQ(AboutForm->Button1->palette().color(QPalette::Button),
               w().GoBtn->palette().color(QPalette::Button));
     EXPECT_TRUE(Light(AboutForm->palette().color(QPalette::Window)));
