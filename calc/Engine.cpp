@@ -196,6 +196,7 @@ void Engine::DoCalculateBitrate() {
                          Whole(kSizeUnits[static_cast<std::size_t>(unit)].bytes)
                    : std::string("disc space = size in bytes"),
                discBytes, "bytes");
+        Record("disc space", discBytes / 1048576, "MB (1 MB = 1024^2 bytes)");
         Record("total space = discs x disc space", totalBytes, "bytes");
         Record("kept free = MB per disc x 1024^2 x discs", freeBytes, "bytes");
         Record("authoring overhead = its whole MB x 1024^2", overheadBytes.Store(), "bytes");
