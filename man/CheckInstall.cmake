@@ -1,4 +1,5 @@
-# Installs the build into a scratch prefix and reads the manual page back through man.
+# Installs the build into a scratch prefix and reads the manual page back through man
+# (groff's own warnings are tested page by page).
 # Arguments: -DBUILD_DIR=... -DPREFIX=... -DMAN=... (MAN may be empty).
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -16,7 +17,7 @@ if(MAN)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env MANPATH=${PREFIX}/share/man MANWIDTH=80
                           ${MAN} -P cat discplan-calc
                   RESULT_VARIABLE shown OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
-  if(NOT shown EQUAL 0 OR NOT page MATCHES "--solve" OR NOT warnings STREQUAL "")
+  if(NOT shown EQUAL 0 OR NOT page MATCHES "--solve")
     message(FATAL_ERROR "man discplan-calc: ${shown} ${warnings}")
   endif()
 endif()
