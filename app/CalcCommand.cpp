@@ -269,6 +269,15 @@ const char *OptionOf(Control control) {
     return "";
 }
 
+Control InputOf(const std::string &option) {
+    for (const auto &[name, input] : kInputs) {
+        if (option == std::string("--") + name) {
+            return input;
+        }
+    }
+    return Control::DurationEdit;
+}
+
 bool IsWholeInput(Control control) {
     return control == Control::NumTracksEdit || control == Control::NumDisksEdit;
 }
@@ -576,7 +585,13 @@ Outcome Command(const Options &options, const std::string &separator) {
                                    {"option", option ? Json(*option) : Json(nullptr)}});
         outcome.errors += report.message + "\n" + report.sentence + "\n";
         if (option) {
-            outcome.errors += "discplan-calc: " + *option + ": " + report.message + "\n";
+            // A conversion message quotes the text; an overflow of the number itself does not.
+            const std::string text = "'" + controls.Text(InputOf(*option)) + "'";
+            outcome.errors += "discplan-calc: " + *option + ": " +
+                              (report.message.find(text) != std::string::npos
+                                   ? report.message
+                                   : text + " is out of range (" + report.message + ")") +
+                              "\n";
         }
     }
     const bool solved = !solution || solution->answer;

@@ -129,6 +129,14 @@ TEST(CalcValues, CommandLinesGiveTheseNumbers) {
          1,
          R"({"max_kbps": 9570, "overhead_mb": 92, "audio_kb": null, "tracks": null})",
          "--tracks"},
+        {{"--size", "1e400"},  // a number beyond a double's range
+         1,
+         R"({"max_kbps": 9570, "overhead_mb": null, "bitrate_kbps": null, "disc_size": null})",
+         "--size"},
+        {{"--duration", "1e300"},  // the arithmetic overflows, no text is at fault
+         1,
+         R"({"overhead_mb": 92, "bitrate_kbps": null, "audio_kb": null})",
+         nullptr},
         {{"--free", "x"},
          1,
          R"({"audio_kb": 151200, "bitrate_kbps": null, "total_iso_mb": null,
