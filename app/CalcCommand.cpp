@@ -494,9 +494,14 @@ struct Outcome {
     std::string errors;  // for standard error
 };
 
-std::string FormatStep(const Step &step) {
-    const Json value = Number(step.value);
-    return "  " + step.step + ": " + value.dump() + " " + step.unit + "\n";
+// One step as a line, its number with the user's decimal symbol like every number typed.
+std::string FormatStep(const Step &step, const std::string &separator) {
+    std::string value = Number(step.value).dump();
+    const std::size_t point = value.find('.');
+    if (point != std::string::npos) {
+        value.replace(point, 1, separator);
+    }
+    return "  " + step.step + ": " + value + " " + step.unit + "\n";
 }
 
 std::string PlainLines(const RunControls &controls) {
@@ -625,7 +630,7 @@ Outcome Command(const Options &options, const std::string &separator) {
     if (options.explain) {
         outcome.lines += "Steps:\n";
         for (const Step &step : run.steps.steps) {
-            outcome.lines += FormatStep(step);
+            outcome.lines += FormatStep(step, separator);
         }
     }
     outcome.code = json["ok"].get<bool>() ? 0 : 1;

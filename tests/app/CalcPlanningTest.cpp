@@ -267,6 +267,14 @@ TEST(CalcExplain, CapStepSaysWhichCapAndWhy) {
               std::string::npos);
     EXPECT_NE(capStep({}).find("at most the DVD maximum of 9570000 bits/s"), std::string::npos);
     EXPECT_NE(capStep({"--media", "DivX"}).find("DivX has no maximum"), std::string::npos);
+    // Plain numbers follow the decimal symbol; JSON numbers are JSON's.
+    std::ostringstream out, err;
+    std::istringstream in;
+    discplan::RunCalcCommand({"--size", "4,375", "--explain"}, ",", in, out, err);
+    EXPECT_NE(out.str().find("space kept after authoring = discs x disc space / 1.021: "
+                             "4600999490,695397 bytes\n"),
+              std::string::npos)
+        << out.str();
     // Plain mode lists the steps after the usual lines; without --explain there are none.
     EXPECT_EQ(RunCalc({}).out.find("Steps:"), std::string::npos);
 }
