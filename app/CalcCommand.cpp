@@ -190,6 +190,9 @@ std::optional<std::string> Value(const Options &options, const std::string &name
 // The controls as texts, remembering which of them this run wrote.
 class RunControls : public calc::TextControls {
   public:
+    // The separator the engine reads with; the texts this run starts from are written with it.
+    explicit RunControls([[maybe_unused]] const std::string &decimalSeparator) {}
+
     void SetText(Control control, const std::string &text) override {
         m_written.insert(control);
         TextControls::SetText(control, text);
@@ -217,6 +220,7 @@ class StepList : public calc::StepRecorder {
 
 // One run of the engine over the inputs of the options, from the window's stored texts.
 struct Run {
+    explicit Run(const std::string &decimalSeparator) : controls(decimalSeparator) {}
     RunControls controls;
     StepList steps;
 };
@@ -423,7 +427,7 @@ std::string MinutesText(std::int64_t seconds, const std::string &separator) {
 
 // Whether a plain run with these options succeeds and reaches the bitrate.
 bool Reaches(const Options &options, const std::string &separator, double kbps) {
-    Run run;
+    Run run(separator);
     Prepare(options, run.controls);
     Calculate(run, separator, false);
     if (!run.controls.reports.empty() || !run.controls.Written(Control::BitrateEdit)) {
@@ -553,7 +557,7 @@ Outcome Command(const Options &options, const std::string &separator) {
         if (Value(options, *solve)) {
             throw UsageError{"--solve " + *solve + " finds --" + *solve + "; do not give it"};
         }
-        RunControls check;
+        RunControls check(separator);
         Prepare(options, check);  // usage errors before any search
         solution = *solve == "discs" ? SolveDiscs(options, separator, kbps)
                                      : SolveDuration(options, separator, kbps);
@@ -561,7 +565,7 @@ Outcome Command(const Options &options, const std::string &separator) {
         throw UsageError{"--bitrate goes with --solve"};
     }
 
-    Run run;
+    Run run(separator);
     Prepare(solution ? solution->at : options, run.controls);
     Calculate(run, separator, options.explain);
     const RunControls &controls = run.controls;
