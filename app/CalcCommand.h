@@ -7,7 +7,12 @@
 namespace discplan {
 
 // Runs discplan-calc with its arguments (without the program name). Returns the exit code:
-// 0 nothing reported, 1 a calculation failure was reported, 2 a usage error.
+// 0 nothing reported, 1 a calculation failure was reported (or a solve found no answer),
+// 2 a usage error. --batch reads its lines from `in`.
+int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
+                   std::istream &in, std::ostream &out, std::ostream &err);
+
+// The same with standard input for --batch.
 int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
                    std::ostream &out, std::ostream &err);
 

@@ -3,11 +3,21 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/Startup.h"
 #include "platform/Application.h"
 #include "version.h"
 
 int main(int argc, char **argv) {
+    // Answered before any window exists, so it needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("discplan " DISCPLAN_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     TApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);
     QCoreApplication::setOrganizationName(DISCPLAN_COMPANY);

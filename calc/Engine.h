@@ -4,6 +4,7 @@
 
 #include "calc/Controls.h"
 #include "calc/Exceptions.h"
+#include "calc/StepRecorder.h"
 
 namespace calc {
 
@@ -35,13 +36,22 @@ class Engine {
 
     const std::string &DecimalSeparator() const { return m_separator; }
 
+    // Lets a recorder follow the next runs step by step; nullptr (the default) records nothing.
+    void SetRecorder(StepRecorder *recorder) { m_recorder = recorder; }
+
   private:
     double Decimal(Control control) const;
     double DiscBytes() const;
     void DoCalculateBitrate();
+    void Record(std::string_view step, double value, std::string_view unit) const {
+        if (m_recorder != nullptr) {
+            m_recorder->Record(step, value, unit);
+        }
+    }
 
     MainWindowControls &m_window;
     std::string m_separator;
+    StepRecorder *m_recorder = nullptr;
 };
 
 }  // namespace calc

@@ -44,7 +44,7 @@ for dep in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turb
     grep -Fqx "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done
 
-# The file list: every file that must be there, and nothing else but the manual pages.
+# The file list: every file that must be there, and nothing else.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$work/files"
 cat >"$work/wanted" <<LIST
 /usr/bin/discplan
@@ -59,12 +59,15 @@ cat >"$work/wanted" <<LIST
 /usr/share/icons/hicolor/48x48/apps/com.example.Discplan.png
 /usr/share/icons/hicolor/64x64/apps/com.example.Discplan.png
 /usr/share/icons/hicolor/scalable/apps/com.example.Discplan.svg
+/usr/share/man/man1/discplan-calc.1.gz
+/usr/share/man/man1/discplan.1.gz
+/usr/share/man/man1/rangesum.1.gz
 /usr/share/metainfo/com.example.Discplan.metainfo.xml
+/usr/share/bash-completion/completions/discplan-calc
 LIST
 sort -o "$work/wanted" "$work/wanted"
 missing=$(comm -13 "$work/files" "$work/wanted")
-extra=$(comm -23 "$work/files" "$work/wanted" |
-    grep -Ev '^/usr/share/man/man1/(discplan|discplan-calc|rangesum)\.1(\.gz)?$' || true)
+extra=$(comm -23 "$work/files" "$work/wanted")
 [ -z "$missing" ] || fail "missing from the package:
 $missing"
 [ -z "$extra" ] || fail "not expected in the package:
@@ -93,13 +96,6 @@ fi
 # shellcheck disable=SC2054  # the commas separate lintian's levels
 lintian_options=(--fail-on error,warning,info,pedantic --display-info --pedantic
     --tag-display-limit 0)
-suppressed=()
-if ! grep -q '^/usr/share/man/' "$work/files"; then
-    # The manual pages are written apart from the programs; until one is in the package none
-    # is; once one is, every program must have its own.
-    suppressed+=(no-manual-page)
-fi
-[ "${#suppressed[@]}" -eq 0 ] || lintian_options+=(--suppress-tags "$(IFS=,; echo "${suppressed[*]}")")
 lintian "${lintian_options[@]}" "$deb" || fail "lintian"
 
 [ "$failures" -eq 0 ] || exit 1

@@ -3,13 +3,31 @@
 
 #include <iostream>
 #include <limits>
+#include <string_view>
+
+#include "version.h"
 
 #include "calc/Float80.h"
 
 // An answer beyond float's range rounds to an infinity, which the stream prints as "inf".
 static_assert(std::numeric_limits<float>::is_iec559, "rangesum needs IEEE single precision");
 
-int main() {
+int main(int argc, char **argv) {
+    // The two options are answered before the dialogue; other arguments are ignored as ever.
+    if (argc > 1) {
+        const std::string_view option = argv[1];
+        if (option == "--version") {
+            std::cout << "rangesum " << DISCPLAN_VERSION << "\n";
+            return 0;
+        }
+        if (option == "--help" || option == "-h") {
+            std::cout << "Usage: rangesum [--help | --version]\n"
+                         "Adds all the whole numbers between two bounds, in a dialogue on the\n"
+                         "console: give the first and the last number, then choose 1 for the\n"
+                         "program's information or 2 for another sum. Anything else ends it.\n";
+            return 0;
+        }
+    }
     float First = 0;
     float Second = 0;
     float N = 0;

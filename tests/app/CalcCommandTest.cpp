@@ -47,7 +47,8 @@ TEST(CalcCommand, DivXHasNoMaximumLine) {
 TEST(CalcCommand, JsonHoldsEveryOutputAndTheReportsInOrder) {
     const Result r = RunCalc({"--json", "--duration=0", "--audio", "448"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out,
+    // The nine texts and the reports as before; the added keys follow them.
+    EXPECT_EQ(r.out.substr(0, r.out.find("\n  ],\n") + 6),
               "{\n"
               "  \"DVDMaxLbl\": \"9341\",\n"
               "  \"cDVDMaxLbl\": \"9570\",\n"
@@ -61,10 +62,10 @@ TEST(CalcCommand, JsonHoldsEveryOutputAndTheReportsInOrder) {
               "  \"reports\": [\n"
               "    {\n"
               "      \"message\": \"EZeroDivide.\",\n"
-              "      \"sentence\": \"Unable to calculate bitrate.\"\n"
+              "      \"sentence\": \"Unable to calculate bitrate.\",\n"
+              "      \"option\": null\n"
               "    }\n"
-              "  ]\n"
-              "}\n");
+              "  ],\n");
     EXPECT_EQ(r.err, "EZeroDivide.\nUnable to calculate bitrate.\n");
 }
 
@@ -72,7 +73,9 @@ TEST(CalcCommand, TextsAreUsedExactlyAsTyped) {
     // An empty text, one starting with "-", and one with a blank after the digits.
     EXPECT_EQ(RunCalc({"--audio="}).err,
               "'' is not a valid floating point value.\nUnable to calculate max bitrates.\n"
-              "'' is not a valid floating point value.\nUnable to calculate bitrate.\n");
+              "discplan-calc: --audio: '' is not a valid floating point value.\n"
+              "'' is not a valid floating point value.\nUnable to calculate bitrate.\n"
+              "discplan-calc: --audio: '' is not a valid floating point value.\n");
     EXPECT_NE(RunCalc({"--duration=-90"}).out.find("Bitrate needs to be -7007060 bits/second."),
               std::string::npos);
     EXPECT_EQ(RunCalc({"--discs", "2 "}).code, 1);
