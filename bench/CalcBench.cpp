@@ -42,10 +42,20 @@ const std::vector<Step> &RecalculationSteps() {
     return recorded;
 }
 
-void RecalculationArithmeticPortable(benchmark::State &state) {
-    const std::vector<Step> &steps = RecalculationSteps();
+// Replays recorded operations on one arithmetic type; `store` rounds a value to double.
+template <typename T, typename Store>
+void Replay(benchmark::State &state, const std::vector<Step> &recordedSteps,
+            T (*convert)(calc::Float80), Store store) {
+    struct Replayed {
+        char operation;
+        T a, b;
+    };
+    std::vector<Replayed> steps;
+    for (const Step &step : recordedSteps) {
+        steps.push_back({step.operation, convert(step.a), convert(step.b)});
+    }
     for (auto _ : state) {
-        for (const Step &step : steps) {
+        for (const Replayed &step : steps) {
             switch (step.operation) {
                 case '+':
                     benchmark::DoNotOptimize(step.a + step.b);
@@ -60,47 +70,25 @@ void RecalculationArithmeticPortable(benchmark::State &state) {
                     benchmark::DoNotOptimize(step.a / step.b);
                     break;
                 default:
-                    benchmark::DoNotOptimize(step.a.ToDouble());
+                    benchmark::DoNotOptimize(store(step.a));
                     break;
             }
         }
     }
     state.counters["operations"] = static_cast<double>(steps.size());
 }
+
+void RecalculationArithmeticPortable(benchmark::State &state) {
+    Replay<calc::Float80>(
+        state, RecalculationSteps(), [](calc::Float80 v) { return v; },
+        [](calc::Float80 v) { return v.ToDouble(); });
+}
 BENCHMARK(RecalculationArithmeticPortable);
 
 #if LDBL_MANT_DIG == 64
 void RecalculationArithmeticX87(benchmark::State &state) {
-    struct HardwareStep {
-        char operation;
-        long double a, b;
-    };
-    std::vector<HardwareStep> steps;
-    for (const Step &step : RecalculationSteps()) {
-        steps.push_back({step.operation, calc::ToLongDouble(step.a), calc::ToLongDouble(step.b)});
-    }
-    for (auto _ : state) {
-        for (const HardwareStep &step : steps) {
-            switch (step.operation) {
-                case '+':
-                    benchmark::DoNotOptimize(step.a + step.b);
-                    break;
-                case '-':
-                    benchmark::DoNotOptimize(step.a - step.b);
-                    break;
-                case '*':
-                    benchmark::DoNotOptimize(step.a * step.b);
-                    break;
-                case '/':
-                    benchmark::DoNotOptimize(step.a / step.b);
-                    break;
-                default:
-                    benchmark::DoNotOptimize(static_cast<double>(step.a));
-                    break;
-            }
-        }
-    }
-    state.counters["operations"] = static_cast<double>(steps.size());
+    Replay<long double>(state, RecalculationSteps(), calc::ToLongDouble,
+                        [](long double v) { return static_cast<double>(v); });
 }
 BENCHMARK(RecalculationArithmeticX87);
 #endif
