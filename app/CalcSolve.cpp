@@ -1,0 +1,98 @@
+#include "app/CalcSolve.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "app/CalcRun.h"
+#include "calc/Conversions.h"
+
+namespace discplan::calccmd {
+
+namespace {
+
+constexpr int kMostDiscs = 99;
+constexpr std::int64_t kLongestSeconds = std::int64_t{1} << 31;
+
+// The shortest text that reads back as the same double, with the user's decimal symbol.
+std::string DecimalText(double value, const std::string &separator) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    std::string text(buffer.data(), result.ptr);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        text.replace(point, 1, separator);
+    }
+    return text;
+}
+
+std::string MinutesText(std::int64_t seconds, const std::string &separator) {
+    return DecimalText(static_cast<double>(seconds) / 60.0, separator);
+}
+
+// Whether a plain run with these options succeeds and reaches the bitrate.
+bool Reaches(const Options &options, const std::string &separator, double kbps) {
+    Run run(separator);
+    Prepare(options, run.controls);
+    Calculate(run, separator, false);
+    if (!run.controls.reports.empty() || !run.controls.Written(Control::BitrateEdit)) {
+        return false;
+    }
+    return static_cast<double>(calc::Whole64FromText(run.controls.Text(Control::BitrateEdit))) >=
+           kbps;
+}
+
+}  // namespace
+
+Solution SolveDiscs(const Options &options, const std::string &separator, double kbps) {
+    Solution solution{std::nullopt, "", options};
+    // Every count is tried in turn, so the answer is the fewest even where more discs give less.
+    for (int discs = 1; discs <= kMostDiscs; ++discs) {
+        solution.at.values["discs"] = std::to_string(discs);
+        if (Reaches(solution.at, separator, kbps)) {
+            solution.answer = Json{{"discs", discs}};
+            return solution;
+        }
+    }
+    solution.at = options;
+    solution.error = "no number of discs from 1 to " + std::to_string(kMostDiscs) + " gives " +
+                     DecimalText(kbps, ".") + " kilobits/second";
+    return solution;
+}
+
+Solution SolveDuration(const Options &options, const std::string &separator, double kbps) {
+    Solution solution{std::nullopt, "", options};
+    const auto reaches = [&](std::int64_t seconds) {
+        Options probe = options;
+        probe.values["duration"] = MinutesText(seconds, separator);
+        return Reaches(probe, separator, kbps);
+    };
+    if (!reaches(1)) {
+        solution.error = "not even one second gives " + DecimalText(kbps, ".") + " kilobits/second";
+        return solution;
+    }
+    // The bitrate falls as the running time grows: widen until it falls short, then halve.
+    std::int64_t good = 1;
+    std::int64_t bad = 2;
+    while (reaches(bad)) {
+        good = bad;
+        if (bad >= kLongestSeconds) {
+            solution.error = "every running time up to " + std::to_string(kLongestSeconds) +
+                             " seconds gives at least " + DecimalText(kbps, ".") +
+                             " kilobits/second";
+            return solution;
+        }
+        bad *= 2;
+    }
+    while (bad - good > 1) {
+        const std::int64_t middle = good + (bad - good) / 2;
+        (reaches(middle) ? good : bad) = middle;
+    }
+    solution.at.values["duration"] = MinutesText(good, separator);
+    solution.answer =
+        Json{{"duration_s", good},
+             {"duration_min", calc::DecimalFromText(solution.at.values["duration"], separator)}};
+    return solution;
+}
+
+}  // namespace discplan::calccmd
