@@ -49,10 +49,13 @@ done
 extra=$(find "$prefix" -type f \( -name '*test*' -o -name '*bench*' -o -name '*.a' \) -print)
 [ -z "$extra" ] || fail "installed but not wanted: $extra"
 
-# The installed programs run.
-"$prefix/bin/discplan-calc" --media DVD | grep -qx 'Bitrate needs to be 6548 kilobits/second.' ||
+# The installed programs run. Their whole output is read first: a grep -q that stopped
+# reading early would end the program with SIGPIPE, and pipefail would count that as failure.
+said=$("$prefix/bin/discplan-calc" --media DVD)
+grep -qx 'Bitrate needs to be 6548 kilobits/second.' <<<"$said" ||
     fail "the installed discplan-calc gives another DVD bitrate"
-printf '1 10 3\n' | "$prefix/bin/rangesum" | grep -q 'The answer is: 55' ||
+said=$(printf '1 10 3\n' | "$prefix/bin/rangesum")
+grep -q 'The answer is: 55' <<<"$said" ||
     fail "the installed rangesum gives another sum of 1 to 10"
 
 [ "$failures" -eq 0 ] || exit 1

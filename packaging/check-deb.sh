@@ -84,7 +84,9 @@ grep -E '^ *[EWI]: ' <<<"$said" && fail "appstreamcli validate-tree: $said"
 
 # The packed programs, stripped, still run: the calculator from the command line, and the window
 # on a virtual display when there is one to be had.
-"$work/root/usr/bin/discplan-calc" --media DVD | grep -qx 'Bitrate needs to be 6548 kilobits/second.' ||
+# (The output is read whole first, so no early-exiting grep can end the program with SIGPIPE.)
+said=$("$work/root/usr/bin/discplan-calc" --media DVD)
+grep -qx 'Bitrate needs to be 6548 kilobits/second.' <<<"$said" ||
     fail "the packed discplan-calc gives another DVD bitrate"
 if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
     "$(dirname "$0")/../scripts/with-window.sh" "$work/root/usr/bin/discplan" true ||

@@ -25,10 +25,15 @@ if [ "${1:-}" = --inside ]; then
     window=
     deadline=$((SECONDS + 30))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        window=$(xwininfo -root -children 2>/dev/null |
-            awk '$2 ~ /^"Discplan/ && $0 ~ /\)  [0-9]+x[0-9]+/ { print $1; exit }')
-        if [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable'; then
-            break
+        # Each listing is read whole before it is searched: an early-exiting reader would end
+        # xwininfo with SIGPIPE, which pipefail and set -e would take for a failure.
+        tree=$(xwininfo -root -children 2>/dev/null || true)
+        window=$(awk '$2 ~ /^"Discplan/ && $0 ~ /\)  [0-9]+x[0-9]+/ { print $1; exit }' <<<"$tree")
+        if [ -n "$window" ]; then
+            state=$(xwininfo -id "$window" 2>/dev/null || true)
+            if grep -q 'Map State: IsViewable' <<<"$state"; then
+                break
+            fi
         fi
         window=
         kill -0 "$pid" 2>/dev/null || break
