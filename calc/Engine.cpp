@@ -117,15 +117,15 @@ void Engine::CalculateMaxBitrates() {
 void Engine::CalculateOverhead() {
     try {
         const double discBytes = DiscBytes();
-        const std::int32_t disks = Whole(Control::NumDisksEdit);
+        const std::int32_t discs = Whole(Control::NumDisksEdit);
 
         // What is left after authoring: the total times 1 divided by the type's divisor, that
         // fraction formed in extended precision. With no type chosen nothing is lost.
         const MediaType *media = MediaTypeAt(m_window.ItemIndex(Control::TypeBox));
         const Ext keptFraction = Ext(1.0) / (media != nullptr ? media->authoringDivisor : 1.0);
-        const double keptBytes = (Ext(disks) * discBytes * keptFraction).Store();
+        const double keptBytes = (Ext(discs) * discBytes * keptFraction).Store();
         // The total is formed anew in extended precision, not taken from a stored double.
-        const double overheadBytes = (Ext(disks) * discBytes - keptBytes).Store();
+        const double overheadBytes = (Ext(discs) * discBytes - keptBytes).Store();
         if (m_recorder != nullptr) {
             Record(std::string("space kept after authoring = discs x disc space / ") +
                        (media != nullptr ? DecimalText(media->authoringDivisor, ".") : "1"),
@@ -169,8 +169,8 @@ void Engine::CalculateBitrate() {
 // The recalculation itself. The order of its readings and writes is the window's: a failure
 // part-way leaves the outputs written before it with their new texts.
 void Engine::DoCalculateBitrate() {
-    const std::int32_t disks = Whole(Control::NumDisksEdit);
-    Record("discs", disks, "discs");
+    const std::int32_t discs = Whole(Control::NumDisksEdit);
+    Record("discs", discs, "discs");
 
     // Both report their own failures; this run then reads whatever their fields hold.
     CalculateMaxBitrates();
@@ -189,8 +189,8 @@ void Engine::DoCalculateBitrate() {
     space.audioBytes = AudioBytes(space.seconds);
 
     space.discBytes = DiscBytes();
-    space.totalBytes = (Ext(disks) * space.discBytes).Store();
-    space.freeBytes = (Ext(Decimal(Control::FreeSpaceEdit)) * 1024 * 1024 * disks).Store();
+    space.totalBytes = (Ext(discs) * space.discBytes).Store();
+    space.freeBytes = (Ext(Decimal(Control::FreeSpaceEdit)) * 1024 * 1024 * discs).Store();
     const Ext overheadBytes = Ext(Whole64(Control::OverheadEdit)) * 1048576;
     space.overheadBytes = overheadBytes.Store();
     space.videoBytes =
@@ -203,7 +203,7 @@ void Engine::DoCalculateBitrate() {
 
     WriteBitrate(bitrate, bitsPerKilobit);
     WriteVideoSize(bitrate);
-    WriteTotalIsoSize(disks);
+    WriteTotalIsoSize(discs);
 }
 
 // The maximum travels through its label in whole kilobits; -1 means no maximum.
@@ -288,8 +288,8 @@ void Engine::WriteVideoSize(double bitrate) {
            "MB (1 MB = 1024^2 bytes)");
 }
 
-void Engine::WriteTotalIsoSize(std::int32_t disks) {
-    const std::int64_t freeMb = TruncateToWhole(Ext(Decimal(Control::FreeSpaceEdit)) * disks);
+void Engine::WriteTotalIsoSize(std::int32_t discs) {
+    const std::int64_t freeMb = TruncateToWhole(Ext(Decimal(Control::FreeSpaceEdit)) * discs);
     m_window.SetText(Control::TotalISOSizeLbl, TotalIsoSizeText(freeMb));
     if (m_results != nullptr) {
         m_results->totalIsoMb = freeMb;

@@ -71,7 +71,7 @@ class Engine {
     double Capped(double bitrate, std::int64_t maximum) const;
     void WriteBitrate(double bitrate, std::int32_t bitsPerKilobit);
     void WriteVideoSize(double bitrate);
-    void WriteTotalIsoSize(std::int32_t disks);
+    void WriteTotalIsoSize(std::int32_t discs);
 
     // The narration for a recorder, kept beside the arithmetic.
     void Record(std::string_view step, double value, std::string_view unit) const {
