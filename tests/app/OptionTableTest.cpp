@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -35,6 +39,29 @@ std::set<std::string> Matches(const std::string &text, const std::regex &pattern
     return found;
 }
 
+// What the bash completion offers for the words typed, with this build's program on the path.
+std::string Complete(const std::string &words) {
+    const std::string program = DISCPLAN_CALC_EXE;
+    char path[] = "/tmp/discplan-completion-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    std::ofstream(path) << "PATH='" << program.substr(0, program.rfind('/')) << "':$PATH\n"
+                        << "source '" DISCPLAN_SOURCE_DIR "/completions/discplan-calc'\n"
+                        << "COMP_WORDS=(discplan-calc " << words << ")\n"
+                        << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                        << "_discplan_calc\n"
+                        << "echo \"${COMPREPLY[*]}\"\n";
+    close(fd);
+    FILE *pipe = popen(("bash " + std::string(path)).c_str(), "r");
+    std::string output;
+    for (int c; pipe != nullptr && (c = std::fgetc(pipe)) != EOF;) {
+        output += static_cast<char>(c);
+    }
+    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0);
+    unlink(path);
+    return output;
+}
+
 std::set<std::string> TableOptions() {
     std::set<std::string> names;
     for (const OptionRow &row : OptionTable()) {
@@ -54,10 +81,7 @@ TEST(OptionTable, HelpCompletionAndManualPageNameExactlyItsOptions) {
     // Option names as each place spells them.
     EXPECT_EQ(Matches(Help(), std::regex(R"(^  (?:-h, )?--([a-z-]+))", std::regex::multiline)),
               table);
-    const std::string completion = ReadSource("completions/discplan-calc");
-    const std::size_t words = completion.find("COMPREPLY=($(compgen -W \"--");
-    ASSERT_NE(words, std::string::npos);
-    EXPECT_EQ(Matches(completion.substr(words), std::regex(R"(--([a-z-]+))")), table);
+    EXPECT_EQ(Matches(Complete("--"), std::regex(R"(--([a-z-]+))")), table);
     EXPECT_EQ(
         Matches(ReadSource("man/discplan-calc.1.in"),
                 std::regex(R"(^\.B[IR]? (?:\\-h ", " )?\\-\\-([a-z\\-]+))", std::regex::multiline)),
