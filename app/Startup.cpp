@@ -4,6 +4,7 @@
 
 #include "app/Windows.h"
 #include "calc/Exceptions.h"
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "ui/main/Main.h"
@@ -13,6 +14,7 @@ namespace discplan {
 int RunDiscplan() {
     try {
         platform::InitializeApplication();
+        platform::InstallAccessibility();
         CreateWindows();
         MainForm->show();
         platform::RunApplication();
