@@ -42,6 +42,7 @@ for file in bin/discplan bin/discplan-calc bin/rangesum \
     share/metainfo/com.example.Discplan.metainfo.xml \
     share/icons/hicolor/256x256/apps/com.example.Discplan.png \
     share/icons/hicolor/scalable/apps/com.example.Discplan.svg \
+    share/locale/de/LC_MESSAGES/discplan.mo \
     share/doc/discplan/copyright; do
     [ -f "$prefix/$file" ] || fail "not installed: /usr/$file"
 done
