@@ -17,6 +17,12 @@ std::string Tr(std::string_view english) {
     return std::string(hook != nullptr ? hook(english) : english);
 }
 
+UntranslatedScope::UntranslatedScope() : m_saved(g_hook.exchange(nullptr)) {}
+
+UntranslatedScope::~UntranslatedScope() {
+    g_hook.store(m_saved);
+}
+
 std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size());

@@ -20,6 +20,19 @@ void SetTranslateHook(TranslateHook hook);
 // message template collects them).
 std::string Tr(std::string_view english);
 
+// While it lives, Tr() answers English: for output that scripts read, whose texts must not
+// change with the user's language.
+class UntranslatedScope {
+  public:
+    UntranslatedScope();
+    ~UntranslatedScope();
+    UntranslatedScope(const UntranslatedScope &) = delete;
+    UntranslatedScope &operator=(const UntranslatedScope &) = delete;
+
+  private:
+    TranslateHook m_saved;
+};
+
 // Marks a literal for the template without translating it where it stands.
 constexpr const char *TrNoop(const char *english) {
     return english;
