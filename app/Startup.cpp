@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "calc/Exceptions.h"
 #include "calc/Translate.h"
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "ui/main/Main.h"
@@ -14,6 +15,7 @@ namespace discplan {
 int RunDiscplan() {
     try {
         platform::InitializeApplication();
+        platform::InstallAccessibility();
         CreateWindows();
         MainForm->show();
         platform::RunApplication();
