@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "calc/Media.h"
+#include "calc/Translate.h"
 
 namespace discplan::calccmd {
 
@@ -30,37 +31,48 @@ std::string Text() {
 const std::array kOptions{
     OptionRow{"media",
               [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
-              "media type; loads its preset first (default DVD)"},
-    OptionRow{"duration", Text, "running time in minutes", nullptr, Control::DurationEdit},
-    OptionRow{"audio", Text, "audio bitrate of one track, kilobits/second", nullptr,
+              calc::TrNoop("media type; loads its preset first (default DVD)")},
+    OptionRow{"duration", Text, calc::TrNoop("running time in minutes"), nullptr,
+              Control::DurationEdit},
+    OptionRow{"audio", Text, calc::TrNoop("audio bitrate of one track, kilobits/second"), nullptr,
               Control::AudioBox},
-    OptionRow{"tracks", Text, "number of audio tracks", nullptr, Control::NumTracksEdit},
-    OptionRow{"size", Text, "size of one disc, in the unit of --unit", nullptr, Control::SizeEdit},
+    OptionRow{"tracks", Text, calc::TrNoop("number of audio tracks"), nullptr,
+              Control::NumTracksEdit},
+    OptionRow{"size", Text, calc::TrNoop("size of one disc, in the unit of --unit"), nullptr,
+              Control::SizeEdit},
     OptionRow{"unit",
               [] { return Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }); },
-              "unit of the disc size"},
-    OptionRow{"discs", Text, "number of discs", nullptr, Control::NumDisksEdit},
+              calc::TrNoop("unit of the disc size")},
+    OptionRow{"discs", Text, calc::TrNoop("number of discs"), nullptr, Control::NumDisksEdit},
     OptionRow{"kilobit",
               [] { return Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }); },
-              "bits per kilobit"},
-    OptionRow{"free", Text, "megabytes kept free on each disc", nullptr, Control::FreeSpaceEdit},
-    OptionRow{"ignore-max", nullptr, "do not cap the bitrate at the media's maximum",
+              calc::TrNoop("bits per kilobit")},
+    OptionRow{"free", Text, calc::TrNoop("megabytes kept free on each disc"), nullptr,
+              Control::FreeSpaceEdit},
+    OptionRow{"ignore-max", nullptr, calc::TrNoop("do not cap the bitrate at the media's maximum"),
               &Options::ignoreMax},
-    OptionRow{"json", nullptr, "print one JSON object instead of lines", &Options::json, {}, false},
-    OptionRow{"explain", nullptr, "also list every step of the calculation with its unit",
-              &Options::explain},
-    OptionRow{"solve", [] { return std::string("discs|duration"); },
-              "find the fewest discs or the longest running time"},
-    OptionRow{"bitrate", [] { return std::string("KBPS"); },
-              "the video bitrate (kilobits/second) that --solve must reach"},
-    OptionRow{"batch",
+    OptionRow{"json",
               nullptr,
-              "read JSON objects, one a line, from standard input; write one result a line",
-              &Options::batch,
+              calc::TrNoop("print one JSON object instead of lines"),
+              &Options::json,
               {},
               false},
-    OptionRow{"help", nullptr, "show this help", &Options::help, {}, false, "-h"},
-    OptionRow{"version", nullptr, "show the version", &Options::version, {}, false},
+    OptionRow{"explain", nullptr,
+              calc::TrNoop("also list every step of the calculation with its unit"),
+              &Options::explain},
+    OptionRow{"solve", [] { return std::string("discs|duration"); },
+              calc::TrNoop("find the fewest discs or the longest running time")},
+    OptionRow{"bitrate", [] { return std::string("KBPS"); },
+              calc::TrNoop("the video bitrate (kilobits/second) that --solve must reach")},
+    OptionRow{
+        "batch",
+        nullptr,
+        calc::TrNoop("read JSON objects, one a line, from standard input; write one result a line"),
+        &Options::batch,
+        {},
+        false},
+    OptionRow{"help", nullptr, calc::TrNoop("show this help"), &Options::help, {}, false, "-h"},
+    OptionRow{"version", nullptr, calc::TrNoop("show the version"), &Options::version, {}, false},
 };
 
 // The default media type the help names is the first row of the media table.
@@ -85,34 +97,47 @@ const OptionRow *OptionOf(Control input) {
 }
 
 std::string Help() {
-    std::string help =
-        "Usage: discplan-calc [OPTION]...\n"
-        "Works out the video bitrate that fills the discs, as Discplan's window does.\n"
-        "\n";
+    std::string help = calc::Tr(
+                           "Usage: discplan-calc [OPTION]...\n"
+                           "Works out the video bitrate that fills the discs, as Discplan's "
+                           "window does.\n") +
+                       "\n";
     for (const OptionRow &row : kOptions) {
         std::string name = std::string(row.shortName != nullptr ? row.shortName : "") +
                            (row.shortName != nullptr ? ", --" : "--") + row.name;
         if (row.argument != nullptr) {
             name += " " + row.argument();
         }
-        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') + row.help +
-                "\n";
+        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') +
+                calc::Tr(row.help) + "\n";
     }
-    return help +
-           "\n"
-           "Every option also takes the --name=TEXT form, so that any text can be given, an empty\n"
-           "one or one starting with \"-\" included; \"--\" ends the options. Texts are used\n"
-           "exactly as typed; numbers use the decimal symbol of the current locale (LC_NUMERIC),\n"
-           "the presets' numbers included; scripts that want a point set LC_ALL=C.\n"
-           "\n"
-           "--solve discs gives the fewest discs (1 to 99), --solve duration the longest running\n"
-           "time in whole seconds, at which the calculation gives at least --bitrate KBPS.\n"
-           "\n"
-           "A --batch line is an object whose keys are the long option names, for example\n"
+    // Option names, arguments and examples are not translated: the completion reads them here.
+    return help + "\n" +
+           calc::Tr(
+               "Every option also takes the --name=TEXT form, so that any text can be given, "
+               "an empty\n"
+               "one or one starting with \"-\" included; \"--\" ends the options. Texts are "
+               "used\n"
+               "exactly as typed; numbers use the decimal symbol of the current locale "
+               "(LC_NUMERIC),\n"
+               "the presets' numbers included; scripts that want a point set LC_ALL=C.\n") +
+           "\n" +
+           calc::Tr(
+               "--solve discs gives the fewest discs (1 to 99), --solve duration the longest "
+               "running\n"
+               "time in whole seconds, at which the calculation gives at least --bitrate "
+               "KBPS.\n") +
+           "\n" +
+           calc::Tr(
+               "A --batch line is an object whose keys are the long option names, for "
+               "example\n") +
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
-           "\n"
-           "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
-           "its plan leaves no room for video or a solve found no answer, 2 for a usage error.\n";
+           "\n" +
+           calc::Tr(
+               "Exit status: 0 when nothing was reported, 1 when the calculation reported a "
+               "failure,\n"
+               "its plan leaves no room for video or a solve found no answer, 2 for a usage "
+               "error.\n");
 }
 
 bool SameName(const std::string &a, const char *b) {
@@ -141,7 +166,8 @@ void Parse(const std::vector<std::string> &args, Options &options) {
         const std::string &arg = args[i];
         if (arg == "--") {
             if (i + 1 < args.size()) {
-                throw UsageError{"unexpected argument '" + args[i + 1] + "'"};
+                throw UsageError{
+                    calc::Substitute(calc::Tr("unexpected argument '%1'"), {args[i + 1]})};
             }
             break;
         }
@@ -153,7 +179,7 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
-            throw UsageError{"unexpected argument '" + arg + "'"};
+            throw UsageError{calc::Substitute(calc::Tr("unexpected argument '%1'"), {arg})};
         }
         const std::size_t equals = arg.find('=');
         const std::string name =
@@ -164,16 +190,16 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             } else if (i + 1 < args.size()) {
                 options.values[name] = args[++i];
             } else {
-                throw UsageError{"option '--" + name + "' needs a value"};
+                throw UsageError{calc::Substitute(calc::Tr("option '--%1' needs a value"), {name})};
             }
             continue;
         }
         bool *flag = Flag(options, name);
         if (flag == nullptr) {
-            throw UsageError{"unknown option '--" + name + "'"};
+            throw UsageError{calc::Substitute(calc::Tr("unknown option '--%1'"), {name})};
         }
         if (equals != std::string::npos) {
-            throw UsageError{"option '--" + name + "' takes no value"};
+            throw UsageError{calc::Substitute(calc::Tr("option '--%1' takes no value"), {name})};
         }
         *flag = true;
     }
