@@ -14,7 +14,7 @@
 # Build and run the three programs (a packager's build with -DBUILD_TESTING=OFF needs only
 # the first two lines), show the window on a virtual display and keep a screenshot of it.
 DISCPLAN_RUN_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config libavformat-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core
 )
@@ -23,7 +23,7 @@ DISCPLAN_RUN_PACKAGES=(
 # the Debian package (file and dpkg-dev compute the package's Depends).
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream dpkg-dev file lintian ffmpeg
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.
