@@ -81,6 +81,10 @@ Sources ReadFiles(const std::vector<std::string> &paths, const Limits &limits = 
 // Whole seconds, rounded to the nearest, as H:MM:SS ("1:58:12", "0:00:03").
 std::string ClockText(std::int64_t microseconds);
 
+// The running time in minutes, with a point: the shortest text that reads back to the same
+// whole number of seconds ("118.2" for 1:58:12, "0.08" for 5 seconds).
+std::string MinutesText(std::int64_t microseconds);
+
 // What was read, for a status line: "film.mkv, 1:58:12 (estimated)" or "2 files, 1:58:12".
 std::string Summary(const Sources &sources);
 

@@ -323,3 +323,28 @@ TEST(Clock, WholeSecondsRounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Minutes, ShortestTextThatReadsBackToTheSeconds) {
+    const std::pair<std::int64_t, const char *> cases[] = {
+        {0, "0"},
+        {5'000'000, "0.08"},
+        {60'000'000, "1"},
+        {90'000'000, "1.5"},
+        {7'092'000'000, "118.2"},
+        {7'093'000'000, "118.22"},
+        {7'092'400'000, "118.2"},  // rounded to whole seconds first
+        {1'000'000, "0.02"},
+        {86'399'000'000, "1439.98"},
+    };
+    for (const auto &[microseconds, text] : cases)
+        EXPECT_EQ(media::MinutesText(microseconds), text) << microseconds;
+    // Every whole second of a long film reads back exactly.
+    for (std::int64_t seconds = 0; seconds < 6 * 3600; seconds += 7) {
+        const std::string text = media::MinutesText(seconds * 1'000'000);
+        EXPECT_EQ(std::llround(std::stod(text) * 60), seconds) << text;
+    }
+}
+
+}  // namespace
