@@ -32,6 +32,16 @@ const std::array kOptions{
               [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
               "media type; loads its preset first (default DVD)"},
     OptionRow{"duration", Text, "running time in minutes", nullptr, Control::DurationEdit},
+    OptionRow{"source",
+              [] { return std::string("FILE"); },
+              "read the running time from a video file (again for more: their total)",
+              nullptr,
+              {},
+              true,
+              nullptr,
+              &Options::sources},
+    OptionRow{"source-audio", nullptr, "also take the tracks and the audio bitrate from them",
+              &Options::sourceAudio},
     OptionRow{"audio", Text, "audio bitrate of one track, kilobits/second", nullptr,
               Control::AudioBox},
     OptionRow{"tracks", Text, "number of audio tracks", nullptr, Control::NumTracksEdit},
@@ -108,6 +118,10 @@ std::string Help() {
            "--solve discs gives the fewest discs (1 to 99), --solve duration the longest running\n"
            "time in whole seconds, at which the calculation gives at least --bitrate KBPS.\n"
            "\n"
+           "--source reads a video file's running time (from its container, or estimated from its\n"
+           "bitrate); given more than once, the files' total. --source-audio also sets --tracks\n"
+           "and --audio from their audio streams, every track at the highest bitrate found.\n"
+           "\n"
            "A --batch line is an object whose keys are the long option names, for example\n"
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
            "\n"
@@ -160,9 +174,9 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         if (TakesValue(name)) {
             if (equals != std::string::npos) {
-                options.values[name] = arg.substr(equals + 1);
+                SetValue(options, *FindOption(name), arg.substr(equals + 1));
             } else if (i + 1 < args.size()) {
-                options.values[name] = args[++i];
+                SetValue(options, *FindOption(name), args[++i]);
             } else {
                 throw UsageError{"option '--" + name + "' needs a value"};
             }
@@ -176,6 +190,14 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             throw UsageError{"option '--" + name + "' takes no value"};
         }
         *flag = true;
+    }
+}
+
+void SetValue(Options &options, const OptionRow &row, std::string text) {
+    if (row.list != nullptr) {
+        (options.*(row.list)).push_back(std::move(text));
+    } else {
+        options.values[row.name] = std::move(text);
     }
 }
 

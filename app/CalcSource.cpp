@@ -3,7 +3,6 @@
 #ifdef DISCPLAN_HAVE_MEDIA
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
 #include "calc/Conversions.h"
@@ -39,15 +38,8 @@ Json FileJson(const media::FileInfo &file) {
             {"audio", audio}};
 }
 
-// The shortest text of a double that reads back to it.
-std::string Shortest(double value) {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
-std::string Kbps(std::int64_t bitrate) {
-    return Shortest(static_cast<double>(bitrate) / 1000);
+double Kbps(std::int64_t bitrate) {
+    return static_cast<double>(bitrate) / 1000;
 }
 
 }  // namespace
@@ -71,8 +63,16 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     }
     const std::string minutes = media::MinutesText(sources.microseconds);
     inputs.duration = calc::WithDecimalSeparator(minutes, separator);
-    inputs.notes.push_back("Running time from " + media::Summary(sources) + ": " + inputs.duration +
-                           " minutes");
+    inputs.notes.push_back("Running time from the sources: " + media::Summary(sources) + " = " +
+                           inputs.duration + " minutes");
+    for (const media::FileInfo &file : sources.files) {
+        inputs.steps.push_back(
+            {"running time of " + file.path +
+                 (file.estimated ? ", estimated from its bitrate" : ", as its container states"),
+             static_cast<double>(file.microseconds) / 1e6, "seconds"});
+    }
+    inputs.steps.push_back({"running time of the sources, to the nearest whole second",
+                            calc::DecimalFromText(minutes, "."), "minutes"});
     if (!audio) {
         return inputs;
     }
@@ -100,6 +100,8 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
         }
     }
     inputs.tracks = std::to_string(tracks);
+    inputs.steps.push_back(
+        {"audio tracks: the most that one source holds", static_cast<double>(tracks), "tracks"});
     if (audioGiven) {
         inputs.notes.push_back("Audio tracks from the sources: " + *inputs.tracks +
                                "; their bitrate from --audio");
@@ -107,15 +109,18 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     }
     // The engine reads the audio bitrate with 1024 bits to the kilobit: this text gives back
     // the stream's own bits per second exactly.
-    inputs.audio =
-        calc::WithDecimalSeparator(Shortest(static_cast<double>(highest) / 1024), separator);
+    inputs.audio = calc::DecimalText(static_cast<double>(highest) / 1024, separator);
+    inputs.steps.push_back(
+        {"audio bitrate: the highest of the sources' streams", Kbps(highest), "kbit/s"});
+    inputs.steps.push_back({"audio bitrate of one track, in kilobits of 1024 bits",
+                            static_cast<double>(highest) / 1024, "kilobits/second"});
     if (tracks == 0) {
         inputs.notes.push_back("Audio from the sources: none");
     } else {
         inputs.notes.push_back(
             "Audio from the sources: " + *inputs.tracks + " track" + (tracks == 1 ? "" : "s") +
             ", each counted at the highest bitrate found, " +
-            calc::WithDecimalSeparator(Kbps(highest), separator) + " kbit/s (" + highestCodec +
+            calc::DecimalText(Kbps(highest), separator) + " kbit/s (" + highestCodec +
             "), which is " + *inputs.audio + " in kilobits of 1024 bits");
     }
     return inputs;

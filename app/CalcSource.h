@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CalcRun.h"
+
 namespace discplan::calccmd {
 
 // A file that could not be read, or audio that cannot be counted: one line, exit status 1.
@@ -23,6 +25,7 @@ struct SourceInputs {
     std::optional<std::string> tracks;  // with --source-audio
     std::optional<std::string> audio;   // kilobits/second of one track, as the engine counts
     std::vector<std::string> notes;     // where the inputs came from, one line each
+    std::vector<Step> steps;            // the same for --explain, before the engine's steps
 };
 
 // Whether this build reads video files at all.
