@@ -126,7 +126,8 @@ std::string Help() {
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
            "\n"
            "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
-           "its plan leaves no room for video or a solve found no answer, 2 for a usage error.\n";
+           "its plan leaves no room for video, a solve found no answer or a --source file could\n"
+           "not be read, 2 for a usage error.\n";
 }
 
 bool SameName(const std::string &a, const char *b) {
