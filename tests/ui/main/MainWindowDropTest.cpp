@@ -2,10 +2,12 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <vector>
 
+#include "app/Startup.h"
 #include "tests/ui/main/MainWindowFixture.h"
 #include "ui/main/MainDrop.h"
 
@@ -161,6 +163,46 @@ TEST_F(MainWindowTest, FilesNamedAtStart) {
     EXPECT_EQ(w().DurationEdit->Text(), "0.08");
     EXPECT_EQ(w().RecalculationCount(), runs + 1);
     EXPECT_EQ(w().StatusBar1->PanelText(), "2 files, 0:00:05");
+}
+
+// `discplan FILE...`: the entry routine reads the files after the window's own first
+// recalculation, then runs as ever.
+TEST(StartWithFiles, TotalRunningTimeAfterTheStartUpRecalculation) {
+    struct Case {
+        std::vector<std::string> files;
+        QString duration;
+        int runs;
+        QString status;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {{File("dvd.mpg").toStdString(), File("part2.mpg").toStdString()},
+         "0.08",
+         2,
+         "2 files, 0:00:05",
+         0},
+        // An unreadable file is reported and the window keeps its preset.
+        {{File("missing.mkv").toStdString()}, "90", 1, "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.files[0]);
+        uitest::DialogRecorder boxes;
+        QString duration, status;
+        int runs = 0;
+        QTimer::singleShot(0, [&] {
+            duration = MainForm->DurationEdit->Text();
+            runs = MainForm->RecalculationCount();
+            status = MainForm->StatusBar1->PanelText();
+            QCoreApplication::exit(0);
+        });
+        EXPECT_EQ(discplan::RunDiscplan(c.files), 0);
+        EXPECT_EQ(duration, c.duration);
+        EXPECT_EQ(runs, c.runs);
+        if (c.boxes == 0) {
+            EXPECT_EQ(status, c.status);
+        }
+        EXPECT_EQ(boxes.Dialogs().size(), c.boxes);
+    }
 }
 
 }  // namespace
