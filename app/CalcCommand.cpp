@@ -8,6 +8,7 @@
 #include "app/CalcOptions.h"
 #include "app/CalcRun.h"
 #include "app/CalcSolve.h"
+#include "app/CalcSource.h"
 #include "app/CalcValues.h"
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
@@ -152,7 +153,50 @@ void AddSolution(const Solution &solution, const Options &options, Outcome &outc
     }
 }
 
-Outcome Command(const Options &options, const std::string &separator) {
+// --source and --source-audio checked, then the files read; what they give takes the place of
+// the options' own inputs in `effective`. Nothing without --source.
+std::optional<SourceInputs> ReadSourceOptions(const Options &options, Options &effective,
+                                              const std::string &separator) {
+    if (options.sources.empty()) {
+        if (options.sourceAudio) {
+            throw UsageError{"--source-audio goes with --source"};
+        }
+        return std::nullopt;
+    }
+    if (Value(options, "duration")) {
+        throw UsageError{"--source sets the running time; do not give --duration too"};
+    }
+    if (Value(options, "solve") == "duration") {
+        throw UsageError{"--solve duration finds the running time; it does not go with --source"};
+    }
+    if (options.sourceAudio && Value(options, "tracks")) {
+        throw UsageError{"--source-audio sets --tracks; do not give it too"};
+    }
+    SourceInputs inputs = ReadSources(options.sources, options.sourceAudio,
+                                      Value(options, "audio").has_value(), separator);
+    effective.values["duration"] = inputs.duration;
+    if (inputs.tracks) {
+        effective.values["tracks"] = *inputs.tracks;
+    }
+    if (inputs.audio) {
+        effective.values["audio"] = *inputs.audio;
+    }
+    return inputs;
+}
+
+Outcome Command(const Options &given, const std::string &separator) {
+    Options options = given;
+    std::optional<SourceInputs> source;
+    try {
+        source = ReadSourceOptions(given, options, separator);
+    } catch (const SourceError &failure) {
+        Outcome outcome;
+        outcome.code = 1;
+        outcome.json["ok"] = false;
+        outcome.json["error"] = failure.what;
+        outcome.errors = "discplan-calc: " + failure.what + "\n";
+        return outcome;
+    }
     const std::optional<Solution> solution = Solve(options, separator);
 
     Run run(separator);
@@ -171,6 +215,13 @@ Outcome Command(const Options &options, const std::string &separator) {
     json["ok"] = run.results.failures.empty() && problem.empty() &&
                  (!solution || solution->answer.has_value());
     json["values"] = Values(run, separator);
+    if (source) {
+        json["source"] = source->json;
+        run.steps.steps.insert(run.steps.steps.begin(), source->steps.begin(), source->steps.end());
+        for (const std::string &note : source->notes) {
+            outcome.lines += note + "\n";
+        }
+    }
     if (options.explain) {
         json["explain"] = Json::array();
         for (const Step &step : run.steps.steps) {
@@ -245,7 +296,17 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
         if (row != nullptr && !row->inBatch) {
             throw UsageError{Substitute(Tr("'%1' has no place in a batch line"), {key})};
         }
-        if (TakesValue(key)) {
+        if (row != nullptr && row->list != nullptr) {
+            // A text or a list replaces the command line's.
+            const Json items = value.is_array() ? value : Json::array({value});
+            (options.*(row->list)).clear();
+            for (const Json &item : items) {
+                if (!item.is_string()) {
+                    throw UsageError{"'" + key + "' needs a text or a list of texts"};
+                }
+                SetValue(options, *row, item.get<std::string>());
+            }
+        } else if (TakesValue(key)) {
             if (value.is_string()) {
                 options.values[key] = value.get<std::string>();
             } else if (value.is_number()) {

@@ -34,6 +34,17 @@ const std::array kOptions{
               calc::TrNoop("media type; loads its preset first (default DVD)")},
     OptionRow{"duration", Text, calc::TrNoop("running time in minutes"), nullptr,
               Control::DurationEdit},
+    OptionRow{"source",
+              [] { return std::string("FILE"); },
+              calc::TrNoop("read the running time from a video file (again for more: their total)"),
+              nullptr,
+              {},
+              true,
+              nullptr,
+              &Options::sources},
+    OptionRow{"source-audio", nullptr,
+              calc::TrNoop("also take the tracks and the audio bitrate from them"),
+              &Options::sourceAudio},
     OptionRow{"audio", Text, calc::TrNoop("audio bitrate of one track, kilobits/second"), nullptr,
               Control::AudioBox},
     OptionRow{"tracks", Text, calc::TrNoop("number of audio tracks"), nullptr,
@@ -129,6 +140,14 @@ std::string Help() {
                "KBPS.\n") +
            "\n" +
            calc::Tr(
+               "--source reads a video file's running time (from its container, or estimated "
+               "from its\n"
+               "bitrate); given more than once, the files' total. --source-audio also sets "
+               "--tracks\n"
+               "and --audio from their audio streams, every track at the highest bitrate "
+               "found.\n") +
+           "\n" +
+           calc::Tr(
                "A --batch line is an object whose keys are the long option names, for "
                "example\n") +
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
@@ -136,8 +155,9 @@ std::string Help() {
            calc::Tr(
                "Exit status: 0 when nothing was reported, 1 when the calculation reported a "
                "failure,\n"
-               "its plan leaves no room for video or a solve found no answer, 2 for a usage "
-               "error.\n");
+               "its plan leaves no room for video, a solve found no answer or a --source file "
+               "could\n"
+               "not be read, 2 for a usage error.\n");
 }
 
 bool SameName(const std::string &a, const char *b) {
@@ -186,9 +206,9 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         if (TakesValue(name)) {
             if (equals != std::string::npos) {
-                options.values[name] = arg.substr(equals + 1);
+                SetValue(options, *FindOption(name), arg.substr(equals + 1));
             } else if (i + 1 < args.size()) {
-                options.values[name] = args[++i];
+                SetValue(options, *FindOption(name), args[++i]);
             } else {
                 throw UsageError{calc::Substitute(calc::Tr("option '--%1' needs a value"), {name})};
             }
@@ -202,6 +222,14 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             throw UsageError{calc::Substitute(calc::Tr("option '--%1' takes no value"), {name})};
         }
         *flag = true;
+    }
+}
+
+void SetValue(Options &options, const OptionRow &row, std::string text) {
+    if (row.list != nullptr) {
+        (options.*(row.list)).push_back(std::move(text));
+    } else {
+        options.values[row.name] = std::move(text);
     }
 }
 

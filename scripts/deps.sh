@@ -15,7 +15,7 @@
 # the first two lines; gettext compiles the catalogues), show the window on a virtual display
 # and keep a screenshot of it, with Qt's own texts in the user's language.
 DISCPLAN_RUN_PACKAGES=(
-  cmake ninja-build g++ pkg-config gettext
+  cmake ninja-build g++ pkg-config gettext libavformat-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
 )
@@ -25,7 +25,7 @@ DISCPLAN_RUN_PACKAGES=(
 # Qt's accessibility on through its platform layer (qt6-base-private-dev).
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream dpkg-dev file lintian ffmpeg
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.
