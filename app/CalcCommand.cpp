@@ -9,6 +9,7 @@
 #include "app/CalcRun.h"
 #include "app/CalcSolve.h"
 #include "app/CalcValues.h"
+#include "app/FfmpegCommand.h"
 #include "calc/Conversions.h"
 #include "calc/Exceptions.h"
 #include "calc/Media.h"
@@ -65,7 +66,55 @@ std::string PlainLines(const RunControls &controls) {
     return lines;
 }
 
+// --ffmpeg and --check-fit: what they print takes the place of the plan's lines, so that the
+// commands can go straight to a shell.
+void HandOffTo(const Options &options, const RunControls &controls, const std::string &separator,
+               Outcome &outcome) {
+    const calc::MediaType *media = calc::MediaTypeAt(controls.ItemIndex(Control::TypeBox));
+    const std::string mediaName = media != nullptr ? media->name : "";
+    HandOff handOff;
+    try {
+        if (options.ffmpeg) {
+            handOff = FfmpegHandOff(outcome.json["values"],
+                                    {mediaName, std::nullopt, Value(options, "output"),
+                                     options.overwrite, Value(options, "tv")});
+        } else {
+            handOff = CheckFitHandOff(outcome.json["values"], mediaName, options.files, separator);
+        }
+    } catch (const HandOffUsage &usage) {
+        throw UsageError{usage.what};
+    }
+    const char *key = options.ffmpeg ? "ffmpeg" : "check_fit";
+    outcome.json[key] = handOff.json.is_null() ? Json(nullptr) : handOff.json;
+    outcome.lines = handOff.lines;
+    if (outcome.code != 0) {
+        outcome.json[key] = nullptr;
+        outcome.lines.clear();  // a failed plan is no plan to encode or to check against
+        return;
+    }
+    if (!handOff.ok) {
+        outcome.json["ok"] = false;
+        outcome.json["error"] = handOff.error;
+        outcome.errors += "discplan-calc: " + handOff.error + "\n";
+        outcome.code = 1;
+    }
+}
+
 Outcome Command(const Options &options, const std::string &separator) {
+    if (options.ffmpeg && options.checkFit) {
+        throw UsageError{"--ffmpeg and --check-fit go one at a time"};
+    }
+    if (options.checkFit && options.files.empty()) {
+        throw UsageError{"--check-fit needs the files to check"};
+    }
+    for (const char *option : {"output", "tv"}) {
+        if (Value(options, option) && !options.ffmpeg) {
+            throw UsageError{std::string("--") + option + " goes with --ffmpeg"};
+        }
+    }
+    if (options.overwrite && !options.ffmpeg) {
+        throw UsageError{"--overwrite goes with --ffmpeg"};
+    }
     std::optional<Solution> solution;
     if (auto solve = Value(options, "solve")) {
         const auto bitrateText = Value(options, "bitrate");
@@ -168,6 +217,9 @@ Outcome Command(const Options &options, const std::string &separator) {
         }
     }
     outcome.code = json["ok"].get<bool>() ? 0 : 1;
+    if (options.ffmpeg || options.checkFit) {
+        HandOffTo(options, controls, separator, outcome);
+    }
     return outcome;
 }
 
@@ -184,7 +236,8 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
         throw UsageError{"not a JSON object"};
     }
     for (const auto &[key, value] : object.items()) {
-        if (key == "batch" || key == "json" || key == "help" || key == "version") {
+        if (key == "batch" || key == "json" || key == "help" || key == "version" ||
+            key == "check-fit") {
             throw UsageError{"'" + key + "' has no place in a batch line"};
         }
         if (TakesValue(key)) {

@@ -42,6 +42,11 @@ std::string Help() {
         {"--explain", "also list every step of the calculation with its unit"},
         {"--solve discs|duration", "find the fewest discs or the longest running time"},
         {"--bitrate KBPS", "the video bitrate (kilobits/second) that --solve must reach"},
+        {"--ffmpeg", "print the two passes of an ffmpeg encode that meets the plan"},
+        {"--output FILE", "the file --ffmpeg makes (default: the input's name, new extension)"},
+        {"--overwrite", "let --ffmpeg's commands replace an existing file"},
+        {"--tv pal|ntsc", "the TV standard of a DVD or SVCD encode (default pal)"},
+        {"--check-fit FILE...", "whether the files fit on the planned discs, disc by disc"},
         {"--batch", "read JSON objects, one a line, from standard input; write one result a line"},
         {"-h, --help", "show this help"},
         {"--version", "show the version"},
@@ -64,6 +69,11 @@ std::string Help() {
            "--solve discs gives the fewest discs (1 to 99), --solve duration the longest running\n"
            "time in whole seconds, at which the calculation gives at least --bitrate KBPS.\n"
            "\n"
+           "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX shell;\n"
+           "the input is INPUT. They never replace an existing file unless --overwrite is given.\n"
+           "--check-fit takes the files after the options (a name starting with \"-\" after\n"
+           "\"--\") and exits 1 when they do not fit.\n"
+           "\n"
            "A --batch line is an object whose keys are the long option names, for example\n"
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
            "\n"
@@ -81,9 +91,9 @@ bool SameName(const std::string &a, const char *b) {
 }
 
 const std::vector<std::string> &ValueOptions() {
-    static const std::vector<std::string> names{"media", "duration", "audio",  "tracks",
-                                                "size",  "unit",     "discs",  "kilobit",
-                                                "free",  "solve",    "bitrate"};
+    static const std::vector<std::string> names{"media",   "duration", "audio",   "tracks", "size",
+                                                "unit",    "discs",    "kilobit", "free",   "solve",
+                                                "bitrate", "output",   "tv"};
     return names;
 }
 
@@ -92,13 +102,16 @@ bool TakesValue(const std::string &name) {
 }
 
 bool *Flag(Options &options, const std::string &name) {
-    return name == "ignore-max" ? &options.ignoreMax
-           : name == "json"     ? &options.json
-           : name == "explain"  ? &options.explain
-           : name == "batch"    ? &options.batch
-           : name == "help"     ? &options.help
-           : name == "version"  ? &options.version
-                                : nullptr;
+    return name == "ignore-max"  ? &options.ignoreMax
+           : name == "json"      ? &options.json
+           : name == "explain"   ? &options.explain
+           : name == "batch"     ? &options.batch
+           : name == "help"      ? &options.help
+           : name == "version"   ? &options.version
+           : name == "ffmpeg"    ? &options.ffmpeg
+           : name == "overwrite" ? &options.overwrite
+           : name == "check-fit" ? &options.checkFit
+                                 : nullptr;
 }
 
 // A hand-written reader: every option is long and spelled out in full, "--name TEXT" and
@@ -107,9 +120,8 @@ void Parse(const std::vector<std::string> &args, Options &options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg == "--") {
-            if (i + 1 < args.size()) {
-                throw UsageError{"unexpected argument '" + args[i + 1] + "'"};
-            }
+            options.files.insert(options.files.end(), args.begin() + static_cast<long>(i) + 1,
+                                 args.end());
             break;
         }
         if (arg == "-h") {
@@ -117,7 +129,12 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
-            throw UsageError{"unexpected argument '" + arg + "'"};
+            // A name starting with "-" goes after "--".
+            if (arg.size() > 1 && arg[0] == '-') {
+                throw UsageError{"unexpected argument '" + arg + "'"};
+            }
+            options.files.push_back(arg);
+            continue;
         }
         const std::size_t equals = arg.find('=');
         const std::string name =
@@ -140,6 +157,9 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             throw UsageError{"option '--" + name + "' takes no value"};
         }
         *flag = true;
+    }
+    if (!options.files.empty() && !options.checkFit) {
+        throw UsageError{"unexpected argument '" + options.files.front() + "'"};
     }
 }
 

@@ -36,6 +36,10 @@ struct Options {
     bool batch = false;
     bool help = false;
     bool version = false;
+    bool ffmpeg = false;
+    bool overwrite = false;
+    bool checkFit = false;
+    std::vector<std::string> files;  // the operands, which only --check-fit takes
 };
 
 // The help text of --help.

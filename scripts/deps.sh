@@ -20,10 +20,12 @@ DISCPLAN_RUN_PACKAGES=(
 )
 
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and
-# the Debian package (file and dpkg-dev compute the package's Depends).
+# the Debian package (file and dpkg-dev compute the package's Depends); the real encodes of
+# discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to.
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   desktop-file-utils appstream dpkg-dev file lintian
+  ffmpeg dvdauthor genisoimage
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.
