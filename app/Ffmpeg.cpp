@@ -38,15 +38,19 @@ void VideoArguments(Arguments &arguments, const EncodePlan &plan, const Encoder 
     }
     // Bits per second, so that no one reads a 1024-bit kilobit as ffmpeg's 1000-bit one.
     Add(arguments, {"-b:v", Whole(plan.videoBitsPerSecond)});
+    // With the stream named, as the target names it: a plain -maxrate would lose to the target's.
     if (plan.maxBitsPerSecond) {
         // The rate control refuses a maximum below the bitrate, which only a plan that ignores
         // the media's maximum has.
         Add(arguments,
-            {"-maxrate", Whole(std::max(*plan.maxBitsPerSecond, plan.videoBitsPerSecond))});
+            {"-maxrate:v", Whole(std::max(*plan.maxBitsPerSecond, plan.videoBitsPerSecond))});
     }
     if (encoder.bufferBits != nullptr) {
-        Add(arguments, {"-bufsize", encoder.bufferBits});
+        Add(arguments, {"-bufsize:v", encoder.bufferBits});
     }
+    // The null muxer of pass 1 would pass frames through where the result's muxer repeats or
+    // drops them to the target's rate; the passes must count the same frames.
+    Add(arguments, {"-fps_mode", "cfr"});
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(FfmpegCommand, PrintsTheTwoPassesAndNothingElse) {
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(LineCount(r.out), 2U) << r.out;
     EXPECT_EQ(r.out.rfind("ffmpeg -nostdin -i file:INPUT ", 0), 0U) << r.out;
-    EXPECT_NE(r.out.find(" -b:v 4853887 -maxrate 9570000 -bufsize 1835008 "), std::string::npos);
+    EXPECT_NE(r.out.find(" -b:v 4853887 -maxrate:v 9570000 -bufsize:v 1835008 "),
+              std::string::npos);
     EXPECT_NE(r.out.find(" -pass 2 -passlogfile INPUT.dvd.mpg.pass -f dvd file:INPUT.dvd.mpg\n"),
               std::string::npos);
 

@@ -82,11 +82,12 @@ TEST_P(FfmpegPasses, FollowThePlan) {
         EXPECT_EQ(After(pass, "-target"), c.target);
         EXPECT_EQ(After(pass, "-c:v"), c.videoCodec);
         EXPECT_EQ(After(pass, "-b:v"), "4853887");
-        EXPECT_EQ(After(pass, "-maxrate"), plan.maxBitsPerSecond ? "9570000" : "");
-        EXPECT_EQ(After(pass, "-bufsize"), plan.maxBitsPerSecond ? "1835008" : "");
+        EXPECT_EQ(After(pass, "-maxrate:v"), plan.maxBitsPerSecond ? "9570000" : "");
+        EXPECT_EQ(After(pass, "-bufsize:v"), plan.maxBitsPerSecond ? "1835008" : "");
         EXPECT_EQ(After(pass, "-vtag"), std::string(c.media) == "DivX" ? "XVID" : "");
         EXPECT_EQ(After(pass, "-passlogfile"), "film.dvd.mpg.pass");
         EXPECT_EQ(After(pass, "-map"), "0:v:0");
+        EXPECT_EQ(After(pass, "-fps_mode"), "cfr");
         // What the target sets must come before what overrides it.
         if (*c.target != '\0') {
             const auto target = std::find(pass.begin(), pass.end(), "-target");
@@ -133,7 +134,7 @@ TEST(FfmpegPasses, OverwriteNoAudioFractionalAudioAndAnIgnoredMaximum) {
     EXPECT_EQ(Count(second, "-an"), 1U);
     EXPECT_EQ(Count(second, "-c:a"), 0U);
     // The rate control refuses a maximum below the bitrate.
-    EXPECT_EQ(After(second, "-maxrate"), "3000000");
+    EXPECT_EQ(After(second, "-maxrate:v"), "3000000");
 
     plan.tracks = 1;
     plan.audioKbps = 112.5;

@@ -342,3 +342,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EncodeCase> &info) { return std::string(info.param.media); });
 
 }  // namespace
+
+namespace {
+
+struct CappedCase {
+    const char *media;
+    const char *tv;
+    const char *picture;  // width,height,frame rate as ffprobe writes them
+};
+
+void PrintTo(const CappedCase &c, std::ostream *out) {
+    *out << c.media << " " << c.tv;
+}
+
+class CappedEncode : public testing::TestWithParam<CappedCase> {};
+
+// A plan at the media's maximum, in both TV standards: the encoder must take the maximum (it
+// refuses a bitrate above the maximum it was given), and the target its picture.
+TEST_P(CappedEncode, RunsAtTheMaximum) {
+    const CappedCase &c = GetParam();
+    const fs::path dir = fs::path(DISCPLAN_ENCODE_WORK) / (std::string("capped-") + c.media + c.tv);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Ran made =
+        RunProgram({"ffmpeg", "-nostdin",
+                    "-v",     "error",
+                    "-f",     "lavfi",
+                    "-i",     "testsrc2=size=320x240:rate=25:duration=2,noise=alls=30:allf=t+u",
+                    "-f",     "lavfi",
+                    "-i",     "sine=duration=2",
+                    "-c:v",   "mpeg4",
+                    "-q:v",   "3",
+                    "-c:a",   "pcm_s16le",
+                    "-f",     "matroska",
+                    "INPUT"},
+                   dir);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const Ran printed = RunProgram(
+        {DISCPLAN_CALC_EXE, "--media", c.media, "--duration", "0.05", "--tv", c.tv, "--ffmpeg"},
+        dir, {{"LC_ALL", "C"}});
+    ASSERT_EQ(printed.code, 0) << printed.err;
+    const std::vector<std::string> lines = Lines(printed.out);
+    ASSERT_EQ(lines.size(), 2U);
+    for (const std::string &line : lines) {
+        const Ran ran = Shell(line, dir);
+        ASSERT_EQ(ran.code, 0) << line << "\n" << ran.err;
+    }
+    const Ran probed =
+        RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                    "stream=codec_name,width,height,r_frame_rate", "-of", "json",
+                    "file:" + lines[1].substr(lines[1].rfind(':') + 1)},
+                   dir);
+    ASSERT_EQ(probed.code, 0) << probed.err;
+    const Json stream = Json::parse(probed.out)["streams"][0];
+    EXPECT_EQ(stream["codec_name"].get<std::string>() + "," + stream["width"].dump() + "," +
+                  stream["height"].dump() + "," + stream["r_frame_rate"].get<std::string>(),
+              std::string("mpeg2video,") + c.picture);
+    if (!HasFailure()) {
+        fs::remove_all(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaTypes, CappedEncode,
+                         testing::Values(CappedCase{"DVD", "pal", "720,576,25/1"},
+                                         CappedCase{"DVD", "ntsc", "720,480,30000/1001"},
+                                         CappedCase{"SVCD", "pal", "480,576,25/1"},
+                                         CappedCase{"SVCD", "ntsc", "480,480,30000/1001"}),
+                         [](const testing::TestParamInfo<CappedCase> &info) {
+                             return std::string(info.param.media) + "_" + info.param.tv;
+                         });
+
+}  // namespace
