@@ -11,6 +11,7 @@
 #include "app/CalcValues.h"
 #include "app/FfmpegCommand.h"
 #include "calc/Conversions.h"
+#include "calc/Engine.h"
 #include "calc/Exceptions.h"
 #include "calc/Media.h"
 #include "version.h"
@@ -31,76 +32,116 @@ struct Outcome {
 
 // One step as a line, its number with the user's decimal symbol like every number typed.
 std::string FormatStep(const Step &step, const std::string &separator) {
-    std::string value = Number(step.value).dump();
-    const std::size_t point = value.find('.');
-    if (point != std::string::npos) {
-        value.replace(point, 1, separator);
-    }
-    return "  " + step.step + ": " + value + " " + step.unit + "\n";
+    return "  " + step.step + ": " +
+           calc::WithDecimalSeparator(Number(step.value).dump(), separator) + " " + step.unit +
+           "\n";
 }
 
-std::string PlainLines(const RunControls &controls) {
+// The window's results as lines, made from the numbers the run handed out.
+std::string PlainLines(const Run &run) {
+    const calc::Results &results = run.results;
     std::string lines;
-    const calc::MediaType *media = calc::MediaTypeAt(controls.ItemIndex(Control::TypeBox));
-    if (media != nullptr && media->maxLabel && controls.Written(*media->maxLabel)) {
+    const calc::MediaType *media = calc::MediaTypeAt(run.controls.ItemIndex(Control::TypeBox));
+    if (media != nullptr && results.maxKbps) {
         lines += std::string("Max bitrate (") + media->name +
-                 ") = " + controls.Text(*media->maxLabel) + " kilobits/second\n";
+                 ") = " + calc::WholeToText(*results.maxKbps) + " kilobits/second\n";
     }
-    if (controls.Written(Control::OverheadEdit)) {
-        lines += "MPEG/Author Overhead: " + controls.Text(Control::OverheadEdit) + " MB\n";
+    if (results.overheadMb) {
+        lines += "MPEG/Author Overhead: " + calc::WholeToText(*results.overheadMb) + " MB\n";
     }
-    if (controls.Written(Control::BitrateEdit)) {
+    if (results.bitrateKbps) {
+        lines += "Bitrate needs to be " + calc::WholeToText(*results.bitrateKbps) +
+                 " kilobits/second.\n";
+    }
+    if (results.bitrateBps) {
         lines +=
-            "Bitrate needs to be " + controls.Text(Control::BitrateEdit) + " kilobits/second.\n";
+            "Bitrate needs to be " + calc::WholeToText(*results.bitrateBps) + " bits/second.\n";
     }
-    if (controls.Written(Control::BitrateBitsEdit)) {
-        lines +=
-            "Bitrate needs to be " + controls.Text(Control::BitrateBitsEdit) + " bits/second.\n";
+    if (results.audioKb) {
+        lines += calc::AudioSizeText(*results.audioKb, *results.audioMb) + "\n";
     }
-    for (Control line :
-         {Control::AudioFileSizeLbl, Control::DiskSpaceLbl, Control::TotalISOSizeLbl}) {
-        if (controls.Written(line)) {
-            lines += controls.Text(line) + "\n";
-        }
+    if (results.videoKb) {
+        lines += calc::VideoSizeText(*results.videoKb, *results.videoMb) + "\n";
+    }
+    if (results.totalIsoMb) {
+        lines += calc::TotalIsoSizeText(*results.totalIsoMb) + "\n";
     }
     return lines;
 }
 
-// --ffmpeg and --check-fit: what they print takes the place of the plan's lines, so that the
-// commands can go straight to a shell.
-void HandOffTo(const Options &options, const RunControls &controls, const std::string &separator,
-               Outcome &outcome) {
-    const calc::MediaType *media = calc::MediaTypeAt(controls.ItemIndex(Control::TypeBox));
-    const std::string mediaName = media != nullptr ? media->name : "";
-    HandOff handOff;
-    try {
-        if (options.ffmpeg) {
-            handOff = FfmpegHandOff(outcome.json["values"],
-                                    {mediaName, std::nullopt, Value(options, "output"),
-                                     options.overwrite, Value(options, "tv")});
-        } else {
-            handOff = CheckFitHandOff(outcome.json["values"], mediaName, options.files, separator);
+// --solve and --bitrate checked, then the search run; nothing without --solve.
+std::optional<Solution> Solve(const Options &options, const std::string &separator) {
+    const auto solve = Value(options, "solve");
+    if (!solve) {
+        if (Value(options, "bitrate")) {
+            throw UsageError{"--bitrate goes with --solve"};
         }
-    } catch (const HandOffUsage &usage) {
-        throw UsageError{usage.what};
+        return std::nullopt;
     }
-    const char *key = options.ffmpeg ? "ffmpeg" : "check_fit";
-    outcome.json[key] = handOff.json.is_null() ? Json(nullptr) : handOff.json;
-    outcome.lines = handOff.lines;
-    if (outcome.code != 0) {
-        outcome.json[key] = nullptr;
-        outcome.lines.clear();  // a failed plan is no plan to encode or to check against
-        return;
+    const auto bitrateText = Value(options, "bitrate");
+    if (!bitrateText) {
+        throw UsageError{"--solve needs --bitrate KBPS"};
     }
-    if (!handOff.ok) {
-        outcome.json["ok"] = false;
-        outcome.json["error"] = handOff.error;
-        outcome.errors += "discplan-calc: " + handOff.error + "\n";
-        outcome.code = 1;
+    double kbps = 0;
+    try {
+        kbps = calc::DecimalFromText(*bitrateText, separator);
+    } catch (const calc::Exception &failure) {
+        throw UsageError{"--bitrate: " + calc::ReportMessage(failure.Message)};
+    }
+    if (!(kbps > 0)) {
+        throw UsageError{"--bitrate must be above 0"};
+    }
+    if (*solve != "discs" && *solve != "duration") {
+        throw UsageError{"--solve takes discs or duration, not '" + *solve + "'"};
+    }
+    if (Value(options, *solve)) {
+        throw UsageError{"--solve " + *solve + " finds --" + *solve + "; do not give it"};
+    }
+    calc::TextControls check(separator);
+    Prepare(options, check);  // usage errors before any search
+    return *solve == "discs" ? SolveDiscs(options, separator, kbps)
+                             : SolveDuration(options, separator, kbps);
+}
+
+// The run's failures, in the JSON result and as lines for standard error.
+void AddFailures(const Run &run, Outcome &outcome) {
+    outcome.json["reports"] = Json::array();
+    for (const calc::Failure &failure : run.results.failures) {
+        const std::optional<std::string> option = FailedOption(failure);
+        outcome.json["reports"].push_back({{"message", failure.message},
+                                           {"sentence", failure.sentence},
+                                           {"option", option ? Json(*option) : Json(nullptr)}});
+        outcome.errors += failure.message + "\n" + failure.sentence + "\n";
+        if (option) {
+            // A conversion message quotes the text; an overflow of the number itself does not.
+            const std::string text = "'" + run.controls.Text(*failure.control) + "'";
+            outcome.errors += "discplan-calc: " + *option + ": " +
+                              (failure.message.find(text) != std::string::npos
+                                   ? failure.message
+                                   : text + " is out of range (" + failure.message + ")") +
+                              "\n";
+        }
     }
 }
 
-Outcome Command(const Options &options, const std::string &separator) {
+void AddSolution(const Solution &solution, const Options &options, Outcome &outcome) {
+    outcome.json["solution"] = solution.answer ? *solution.answer : Json(nullptr);
+    if (!solution.answer) {
+        outcome.json["error"] = "--solve " + *Value(options, "solve") + ": " + solution.error;
+        outcome.errors += "discplan-calc: " + outcome.json["error"].get<std::string>() + "\n";
+        return;
+    }
+    const Json &answer = *solution.answer;
+    if (answer.contains("discs")) {
+        outcome.lines += "Fewest discs: " + answer["discs"].dump() + "\n";
+    } else {
+        outcome.lines += "Longest running time: " + answer["duration_s"].dump() + " seconds (" +
+                         solution.at.values.at("duration") + " minutes)\n";
+    }
+}
+
+// --ffmpeg, --output, --tv, --overwrite and --check-fit given together as they can be.
+void CheckHandOff(const Options &options) {
     if (options.ffmpeg && options.checkFit) {
         throw UsageError{"--ffmpeg and --check-fit go one at a time"};
     }
@@ -115,76 +156,63 @@ Outcome Command(const Options &options, const std::string &separator) {
     if (options.overwrite && !options.ffmpeg) {
         throw UsageError{"--overwrite goes with --ffmpeg"};
     }
-    std::optional<Solution> solution;
-    if (auto solve = Value(options, "solve")) {
-        const auto bitrateText = Value(options, "bitrate");
-        if (!bitrateText) {
-            throw UsageError{"--solve needs --bitrate KBPS"};
+}
+
+// --ffmpeg and --check-fit: what they print takes the place of the plan's lines, so that the
+// commands can go straight to a shell. A run that is no plan has nothing to hand on.
+void HandOffTo(const Options &options, const Run &run, const std::string &separator,
+               Outcome &outcome) {
+    const calc::MediaType *media = calc::MediaTypeAt(run.controls.ItemIndex(Control::TypeBox));
+    const std::string mediaName = media != nullptr ? media->name : "";
+    HandOff handOff;
+    try {
+        if (options.ffmpeg) {
+            handOff = FfmpegHandOff(outcome.json["values"],
+                                    {mediaName, std::nullopt, Value(options, "output"),
+                                     options.overwrite, Value(options, "tv")});
+        } else {
+            handOff = CheckFitHandOff(outcome.json["values"], mediaName, options.files, separator);
         }
-        double kbps = 0;
-        try {
-            kbps = calc::DecimalFromText(*bitrateText, separator);
-        } catch (const calc::Exception &failure) {
-            throw UsageError{"--bitrate: " + calc::ReportMessage(failure.Message)};
-        }
-        if (!(kbps > 0)) {
-            throw UsageError{"--bitrate must be above 0"};
-        }
-        if (*solve != "discs" && *solve != "duration") {
-            throw UsageError{"--solve takes discs or duration, not '" + *solve + "'"};
-        }
-        if (Value(options, *solve)) {
-            throw UsageError{"--solve " + *solve + " finds --" + *solve + "; do not give it"};
-        }
-        RunControls check(separator);
-        Prepare(options, check);  // usage errors before any search
-        solution = *solve == "discs" ? SolveDiscs(options, separator, kbps)
-                                     : SolveDuration(options, separator, kbps);
-    } else if (Value(options, "bitrate")) {
-        throw UsageError{"--bitrate goes with --solve"};
+    } catch (const HandOffUsage &usage) {
+        throw UsageError{usage.what};
     }
+    const char *key = options.ffmpeg ? "ffmpeg" : "check_fit";
+    if (outcome.code != 0) {
+        outcome.json[key] = nullptr;
+        outcome.lines.clear();
+        return;
+    }
+    outcome.json[key] = handOff.json.is_null() ? Json(nullptr) : handOff.json;
+    outcome.lines = handOff.lines;
+    if (!handOff.ok) {
+        outcome.json["ok"] = false;
+        outcome.json["error"] = handOff.error;
+        outcome.errors += "discplan-calc: " + handOff.error + "\n";
+        outcome.code = 1;
+    }
+}
+
+Outcome Command(const Options &options, const std::string &separator) {
+    CheckHandOff(options);
+    const std::optional<Solution> solution = Solve(options, separator);
 
     Run run(separator);
     Prepare(solution ? solution->at : options, run.controls);
     Calculate(run, separator, options.explain);
-    const RunControls &controls = run.controls;
 
     Outcome outcome;
     Json &json = outcome.json;
-    const std::pair<const char *, Control> outputs[] = {
-        {"DVDMaxLbl", Control::DVDMaxLbl},
-        {"cDVDMaxLbl", Control::cDVDMaxLbl},
-        {"SVCDMaxLbl", Control::SVCDMaxLbl},
-        {"OverheadEdit", Control::OverheadEdit},
-        {"BitrateEdit", Control::BitrateEdit},
-        {"BitrateBitsEdit", Control::BitrateBitsEdit},
-        {"AudioFileSizeLbl", Control::AudioFileSizeLbl},
-        {"DiskSpaceLbl", Control::DiskSpaceLbl},
-        {"TotalISOSizeLbl", Control::TotalISOSizeLbl},
-    };
-    for (const auto &[key, control] : outputs) {
-        json[key] = controls.Text(control);
-    }
-    json["reports"] = Json::array();
-    for (const calc::Report &report : controls.reports) {
-        const std::optional<std::string> option = FailedOption(controls, report, separator);
-        json["reports"].push_back({{"message", report.message},
-                                   {"sentence", report.sentence},
-                                   {"option", option ? Json(*option) : Json(nullptr)}});
-        outcome.errors += report.message + "\n" + report.sentence + "\n";
-        if (option) {
-            // A conversion message quotes the text; an overflow of the number itself does not.
-            const std::string text = "'" + controls.Text(InputOf(*option)) + "'";
-            outcome.errors += "discplan-calc: " + *option + ": " +
-                              (report.message.find(text) != std::string::npos
-                                   ? report.message
-                                   : text + " is out of range (" + report.message + ")") +
-                              "\n";
+    for (const calc::ControlInfo &control : calc::kControlNames) {
+        if (control.output) {
+            json[std::string(control.name)] = run.controls.Text(control.control);
         }
     }
-    const bool solved = !solution || solution->answer;
-    json["ok"] = controls.reports.empty() && solved;
-    json["values"] = Values(controls, separator);
+    AddFailures(run, outcome);
+    // The files of --check-fit fit or not whatever room the plan leaves for video.
+    const std::string problem = options.checkFit ? std::string() : FitProblem(run.results);
+    json["ok"] = run.results.failures.empty() && problem.empty() &&
+                 (!solution || solution->answer.has_value());
+    json["values"] = Values(run, separator);
     if (options.explain) {
         json["explain"] = Json::array();
         for (const Step &step : run.steps.steps) {
@@ -193,23 +221,15 @@ Outcome Command(const Options &options, const std::string &separator) {
         }
     }
     if (solution) {
-        json["solution"] = solution->answer ? *solution->answer : Json(nullptr);
-        if (!solution->answer) {
-            json["error"] = "--solve " + *Value(options, "solve") + ": " + solution->error;
-            outcome.errors += "discplan-calc: " + json["error"].get<std::string>() + "\n";
-        }
+        AddSolution(*solution, options, outcome);
     }
-
-    if (solution && solution->answer) {
-        const Json &answer = *solution->answer;
-        if (answer.contains("discs")) {
-            outcome.lines += "Fewest discs: " + answer["discs"].dump() + "\n";
-        } else {
-            outcome.lines += "Longest running time: " + answer["duration_s"].dump() + " seconds (" +
-                             solution->at.values["duration"] + " minutes)\n";
-        }
+    if (!problem.empty() && !json.contains("error")) {
+        json["error"] = "no plan: " + problem;
     }
-    outcome.lines += PlainLines(controls);
+    if (!problem.empty()) {
+        outcome.errors += "discplan-calc: no plan: " + problem + "\n";
+    }
+    outcome.lines += PlainLines(run);
     if (options.explain) {
         outcome.lines += "Steps:\n";
         for (const Step &step : run.steps.steps) {
@@ -218,7 +238,7 @@ Outcome Command(const Options &options, const std::string &separator) {
     }
     outcome.code = json["ok"].get<bool>() ? 0 : 1;
     if (options.ffmpeg || options.checkFit) {
-        HandOffTo(options, controls, separator, outcome);
+        HandOffTo(options, run, separator, outcome);
     }
     return outcome;
 }
@@ -228,28 +248,37 @@ std::string Dump(const Json &json, int indent) {
     return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
+// The JSON object of a batch line; throws UsageError when the line is none.
+Json BatchObject(const std::string &line) {
+    Json object;
+    try {
+        object = Json::parse(line);
+    } catch (const Json::out_of_range &) {
+        // nlohmann reads a number beyond a double's range as an error of its own.
+        throw UsageError{"a number is out of JSON's range"};
+    } catch (const Json::exception &) {
+        throw UsageError{"not a JSON object"};
+    }
+    if (!object.is_object()) {
+        throw UsageError{"not a JSON object"};
+    }
+    return object;
+}
+
 // One batch line: its options over those of the command line.
 Outcome BatchLine(const std::string &line, const Options &defaults, const std::string &separator) {
     Options options = defaults;
-    const Json object = Json::parse(line, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
-        throw UsageError{"not a JSON object"};
-    }
+    const Json object = BatchObject(line);
     for (const auto &[key, value] : object.items()) {
-        if (key == "batch" || key == "json" || key == "help" || key == "version" ||
-            key == "check-fit") {
+        const OptionRow *row = FindOption(key);
+        if (row != nullptr && !row->inBatch) {
             throw UsageError{"'" + key + "' has no place in a batch line"};
         }
         if (TakesValue(key)) {
             if (value.is_string()) {
                 options.values[key] = value.get<std::string>();
             } else if (value.is_number()) {
-                std::string text = value.dump();
-                const std::size_t point = text.find('.');
-                if (point != std::string::npos) {
-                    text.replace(point, 1, separator);
-                }
-                options.values[key] = text;
+                options.values[key] = calc::WithDecimalSeparator(value.dump(), separator);
             } else {
                 throw UsageError{"'" + key + "' needs a text or a number"};
             }
@@ -265,11 +294,19 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
     return Command(options, separator);
 }
 
+// Whether a batch line holds nothing but blanks; such a line is skipped.
+bool Blank(const std::string &line) {
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
 int RunBatch(const Options &defaults, const std::string &separator, std::istream &in,
              std::ostream &out) {
     int code = 0;
     std::string line;
     for (std::int64_t number = 1; std::getline(in, line); ++number) {
+        if (Blank(line)) {
+            continue;
+        }
         Json result;
         result["line"] = number;
         try {

@@ -1,6 +1,7 @@
 #include "app/CalcOptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <utility>
 
@@ -9,6 +10,8 @@
 namespace discplan::calccmd {
 
 namespace {
+
+using calc::Control;
 
 // The names of a table's rows joined with "|", for the help text.
 template <typename Table, typename Name>
@@ -20,44 +23,94 @@ std::string Choices(const Table &table, Name name) {
     return joined;
 }
 
+std::string Text() {
+    return "TEXT";
+}
+
+const std::array kOptions{
+    OptionRow{"media",
+              [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
+              "media type; loads its preset first (default DVD)"},
+    OptionRow{"duration", Text, "running time in minutes", nullptr, Control::DurationEdit},
+    OptionRow{"audio", Text, "audio bitrate of one track, kilobits/second", nullptr,
+              Control::AudioBox},
+    OptionRow{"tracks", Text, "number of audio tracks", nullptr, Control::NumTracksEdit},
+    OptionRow{"size", Text, "size of one disc, in the unit of --unit", nullptr, Control::SizeEdit},
+    OptionRow{"unit",
+              [] { return Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }); },
+              "unit of the disc size"},
+    OptionRow{"discs", Text, "number of discs", nullptr, Control::NumDisksEdit},
+    OptionRow{"kilobit",
+              [] { return Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }); },
+              "bits per kilobit"},
+    OptionRow{"free", Text, "megabytes kept free on each disc", nullptr, Control::FreeSpaceEdit},
+    OptionRow{"ignore-max", nullptr, "do not cap the bitrate at the media's maximum",
+              &Options::ignoreMax},
+    OptionRow{"json", nullptr, "print one JSON object instead of lines", &Options::json, {}, false},
+    OptionRow{"explain", nullptr, "also list every step of the calculation with its unit",
+              &Options::explain},
+    OptionRow{"solve", [] { return std::string("discs|duration"); },
+              "find the fewest discs or the longest running time"},
+    OptionRow{"bitrate", [] { return std::string("KBPS"); },
+              "the video bitrate (kilobits/second) that --solve must reach"},
+    OptionRow{"ffmpeg", nullptr, "print the two passes of an ffmpeg encode that meets the plan",
+              &Options::ffmpeg},
+    OptionRow{"output", [] { return std::string("FILE"); },
+              "the file --ffmpeg makes (default: the input's name, new extension)"},
+    OptionRow{"overwrite", nullptr, "let --ffmpeg's commands replace an existing file",
+              &Options::overwrite},
+    OptionRow{"tv", [] { return std::string("pal|ntsc"); },
+              "the TV standard of a DVD or SVCD encode (default pal)"},
+    OptionRow{"check-fit",
+              nullptr,
+              "whether the files named after the options fit on the planned discs",
+              &Options::checkFit,
+              {},
+              false},
+    OptionRow{"batch",
+              nullptr,
+              "read JSON objects, one a line, from standard input; write one result a line",
+              &Options::batch,
+              {},
+              false},
+    OptionRow{"help", nullptr, "show this help", &Options::help, {}, false, "-h"},
+    OptionRow{"version", nullptr, "show the version", &Options::version, {}, false},
+};
+
+// The default media type the help names is the first row of the media table.
+static_assert(std::string_view(calc::kMediaTypes[0].name) == "DVD");
+
 }  // namespace
 
+std::span<const OptionRow> OptionTable() {
+    return kOptions;
+}
+
+const OptionRow *FindOption(const std::string &name) {
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+                                 [&](const OptionRow &row) { return name == row.name; });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+const OptionRow *OptionOf(Control input) {
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+                                 [&](const OptionRow &row) { return row.input == input; });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
 std::string Help() {
-    const std::pair<std::string, std::string> options[] = {
-        {"--media " + Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }),
-         std::string("media type; loads its preset first (default ") + calc::kMediaTypes[0].name +
-             ")"},
-        {"--duration TEXT", "running time in minutes"},
-        {"--audio TEXT", "audio bitrate of one track, kilobits/second"},
-        {"--tracks TEXT", "number of audio tracks"},
-        {"--size TEXT", "size of one disc, in the unit of --unit"},
-        {"--unit " + Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }),
-         "unit of the disc size"},
-        {"--discs TEXT", "number of discs"},
-        {"--kilobit " + Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }),
-         "bits per kilobit"},
-        {"--free TEXT", "megabytes kept free on each disc"},
-        {"--ignore-max", "do not cap the bitrate at the media's maximum"},
-        {"--json", "print one JSON object instead of lines"},
-        {"--explain", "also list every step of the calculation with its unit"},
-        {"--solve discs|duration", "find the fewest discs or the longest running time"},
-        {"--bitrate KBPS", "the video bitrate (kilobits/second) that --solve must reach"},
-        {"--ffmpeg", "print the two passes of an ffmpeg encode that meets the plan"},
-        {"--output FILE", "the file --ffmpeg makes (default: the input's name, new extension)"},
-        {"--overwrite", "let --ffmpeg's commands replace an existing file"},
-        {"--tv pal|ntsc", "the TV standard of a DVD or SVCD encode (default pal)"},
-        {"--check-fit FILE...", "whether the files fit on the planned discs, disc by disc"},
-        {"--batch", "read JSON objects, one a line, from standard input; write one result a line"},
-        {"-h, --help", "show this help"},
-        {"--version", "show the version"},
-    };
     std::string help =
         "Usage: discplan-calc [OPTION]...\n"
         "Works out the video bitrate that fills the discs, as Discplan's window does.\n"
         "\n";
-    for (const auto &[name, what] : options) {
-        help +=
-            "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') + what + "\n";
+    for (const OptionRow &row : kOptions) {
+        std::string name = std::string(row.shortName != nullptr ? row.shortName : "") +
+                           (row.shortName != nullptr ? ", --" : "--") + row.name;
+        if (row.argument != nullptr) {
+            name += " " + row.argument();
+        }
+        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') + row.help +
+                "\n";
     }
     return help +
            "\n"
@@ -77,8 +130,9 @@ std::string Help() {
            "A --batch line is an object whose keys are the long option names, for example\n"
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
            "\n"
-           "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure\n"
-           "or a solve found no answer, 2 for a usage error.\n";
+           "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
+           "its plan leaves no room for video, a solve found no answer or the files of\n"
+           "--check-fit do not fit, 2 for a usage error.\n";
 }
 
 bool SameName(const std::string &a, const char *b) {
@@ -90,28 +144,14 @@ bool SameName(const std::string &a, const char *b) {
            });
 }
 
-const std::vector<std::string> &ValueOptions() {
-    static const std::vector<std::string> names{"media",   "duration", "audio",   "tracks", "size",
-                                                "unit",    "discs",    "kilobit", "free",   "solve",
-                                                "bitrate", "output",   "tv"};
-    return names;
-}
-
 bool TakesValue(const std::string &name) {
-    return std::find(ValueOptions().begin(), ValueOptions().end(), name) != ValueOptions().end();
+    const OptionRow *row = FindOption(name);
+    return row != nullptr && row->flag == nullptr;
 }
 
 bool *Flag(Options &options, const std::string &name) {
-    return name == "ignore-max"  ? &options.ignoreMax
-           : name == "json"      ? &options.json
-           : name == "explain"   ? &options.explain
-           : name == "batch"     ? &options.batch
-           : name == "help"      ? &options.help
-           : name == "version"   ? &options.version
-           : name == "ffmpeg"    ? &options.ffmpeg
-           : name == "overwrite" ? &options.overwrite
-           : name == "check-fit" ? &options.checkFit
-                                 : nullptr;
+    const OptionRow *row = FindOption(name);
+    return row != nullptr && row->flag != nullptr ? &(options.*(row->flag)) : nullptr;
 }
 
 // A hand-written reader: every option is long and spelled out in full, "--name TEXT" and
@@ -124,8 +164,11 @@ void Parse(const std::vector<std::string> &args, Options &options) {
                                  args.end());
             break;
         }
-        if (arg == "-h") {
-            options.help = true;
+        const auto shortRow = std::find_if(kOptions.begin(), kOptions.end(), [&](const auto &row) {
+            return row.shortName != nullptr && arg == row.shortName;
+        });
+        if (shortRow != kOptions.end()) {
+            options.*(shortRow->flag) = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {

@@ -1,13 +1,17 @@
 #pragma once
 
-// discplan-calc's options: what the command line (or a batch line) gives, the hand-written
-// reader of the command line, the help text and the lookups of list items by name.
+// discplan-calc's options: one table that the help, the reader of the command line, the batch
+// keys and the inputs all follow, the options a command gives, and the lookups of list items
+// by name.
 
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "calc/Controls.h"
 
 namespace discplan::calccmd {
 
@@ -42,11 +46,29 @@ struct Options {
     std::vector<std::string> files;  // the operands, which only --check-fit takes
 };
 
+// One option of the command line, also a key of a batch line unless it says otherwise.
+struct OptionRow {
+    const char *name;  // without the leading "--"
+    // What follows the name in the help: a placeholder, or the choices of a table; nothing for a
+    // flag.
+    std::string (*argument)();
+    const char *help;
+    bool Options::*flag = nullptr;         // the field a flag sets
+    std::optional<calc::Control> input{};  // the input whose text the option sets
+    bool inBatch = true;
+    const char *shortName = nullptr;  // the one short spelling, shown before the long one
+};
+
+std::span<const OptionRow> OptionTable();
+
+// The row of an option by its long name, or null.
+const OptionRow *FindOption(const std::string &name);
+// The option that sets an input's text, or null.
+const OptionRow *OptionOf(calc::Control input);
+
 // The help text of --help.
 std::string Help();
 
-// The names of the options that take a text.
-const std::vector<std::string> &ValueOptions();
 bool TakesValue(const std::string &name);
 // The field of a flag option, or null when `name` is none.
 bool *Flag(Options &options, const std::string &name);

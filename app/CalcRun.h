@@ -1,38 +1,20 @@
 #pragma once
 
-// One run of the engine over the options: the controls that remember what the run wrote, the
-// steps it recorded, and the inputs the options set.
+// One run of the engine over the options: the controls as texts, the numbers and failures the
+// run hands out, and the steps it recorded.
 
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "app/CalcOptions.h"
+#include "calc/Results.h"
 #include "calc/StepRecorder.h"
 #include "calc/TextControls.h"
 
 namespace discplan::calccmd {
 
 using calc::Control;
-
-// The controls as texts, remembering which of them this run wrote.
-class RunControls : public calc::TextControls {
-  public:
-    // The separator the engine reads with; the texts this run starts from are written with it.
-    explicit RunControls(const std::string &decimalSeparator) : TextControls(decimalSeparator) {}
-
-    void SetText(Control control, const std::string &text) override {
-        m_written.insert(control);
-        TextControls::SetText(control, text);
-    }
-    bool Written(Control control) const { return m_written.count(control) != 0; }
-    void ForgetWrites() { m_written.clear(); }
-
-  private:
-    std::set<Control> m_written;
-};
 
 struct Step {
     std::string step;
@@ -48,24 +30,27 @@ class StepList : public calc::StepRecorder {
     std::vector<Step> steps;
 };
 
-// One run of the engine over the inputs of the options, from the window's stored texts.
+// One run of the engine over the inputs of the options, from the window's stored texts. The
+// controls' texts are made with the separator the engine reads with.
 struct Run {
     explicit Run(const std::string &decimalSeparator) : controls(decimalSeparator) {}
-    RunControls controls;
+    calc::TextControls controls;
+    calc::Results results;
     StepList steps;
 };
 
-// The options that set an input's text, with the input.
-inline const std::pair<const char *, Control> kInputs[] = {
-    {"duration", Control::DurationEdit}, {"audio", Control::AudioBox},
-    {"tracks", Control::NumTracksEdit},  {"size", Control::SizeEdit},
-    {"discs", Control::NumDisksEdit},    {"free", Control::FreeSpaceEdit},
-};
-
 // The controls set up as the options say; throws UsageError for a choice no list holds.
-void Prepare(const Options &options, RunControls &controls);
+void Prepare(const Options &options, calc::TextControls &controls);
 
 // Runs the engine over the prepared controls, recording the steps when `explain` is set.
 void Calculate(Run &run, const std::string &separator, bool explain);
+
+// Whether the run's plan leaves room for video: it ran through, over a running time above
+// zero, with space left once the audio, the overhead and the space kept free are counted.
+// Empty when the run did not get that far.
+std::optional<bool> Fits(const calc::Results &results);
+
+// Why a plan that ran through is no plan, in one sentence; empty when it fits.
+std::string FitProblem(const calc::Results &results);
 
 }  // namespace discplan::calccmd

@@ -1,7 +1,5 @@
 #include "app/CalcSolve.h"
 
-#include <array>
-#include <charconv>
 #include <cstdint>
 
 #include "app/CalcRun.h"
@@ -14,17 +12,7 @@ namespace {
 constexpr int kMostDiscs = 99;
 constexpr std::int64_t kLongestSeconds = std::int64_t{1} << 31;
 
-// The shortest text that reads back as the same double, with the user's decimal symbol.
-std::string DecimalText(double value, const std::string &separator) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    std::string text(buffer.data(), result.ptr);
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-        text.replace(point, 1, separator);
-    }
-    return text;
-}
+using calc::DecimalText;
 
 std::string MinutesText(std::int64_t seconds, const std::string &separator) {
     return DecimalText(static_cast<double>(seconds) / 60.0, separator);
@@ -35,11 +23,11 @@ bool Reaches(const Options &options, const std::string &separator, double kbps) 
     Run run(separator);
     Prepare(options, run.controls);
     Calculate(run, separator, false);
-    if (!run.controls.reports.empty() || !run.controls.Written(Control::BitrateEdit)) {
+    // A run that reports a failure or leaves no room for video is no answer.
+    if (!Fits(run.results).value_or(false)) {
         return false;
     }
-    return static_cast<double>(calc::Whole64FromText(run.controls.Text(Control::BitrateEdit))) >=
-           kbps;
+    return run.results.bitrateKbps && static_cast<double>(*run.results.bitrateKbps) >= kbps;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "calc/Conversions.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -126,22 +127,22 @@ Float80 PowerOfTen(std::int64_t n) {
 class DigitAccumulator {
   public:
     void Add(int digit) {
-        if (exact_) {
-            if (whole_ <= (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
-                whole_ = whole_ * 10 + static_cast<std::uint64_t>(digit);
+        if (m_exact) {
+            if (m_whole <= (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
+                m_whole = m_whole * 10 + static_cast<std::uint64_t>(digit);
                 return;
             }
-            value_ = Float80::FromUnsigned(whole_);
-            exact_ = false;
+            m_value = Float80::FromUnsigned(m_whole);
+            m_exact = false;
         }
-        value_ = value_ * Float80::FromWhole(10) + Float80::FromWhole(digit);
+        m_value = m_value * Float80::FromWhole(10) + Float80::FromWhole(digit);
     }
-    Float80 Value() const { return exact_ ? Float80::FromUnsigned(whole_) : value_; }
+    Float80 Value() const { return m_exact ? Float80::FromUnsigned(m_whole) : m_value; }
 
   private:
-    bool exact_ = true;
-    std::uint64_t whole_ = 0;
-    Float80 value_;
+    bool m_exact = true;
+    std::uint64_t m_whole = 0;
+    Float80 m_value;
 };
 
 }  // namespace
@@ -270,6 +271,12 @@ std::string WithDecimalSeparator(std::string_view pointText, std::string_view de
         }
     }
     return text;
+}
+
+std::string DecimalText(double value, std::string_view decimalSeparator) {
+    std::array<char, 64> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return WithDecimalSeparator(std::string_view(text.data(), result.ptr), decimalSeparator);
 }
 
 }  // namespace calc

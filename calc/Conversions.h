@@ -33,6 +33,9 @@ std::int64_t TruncateToWhole(Ext x);
 // Decimal digits, a leading "-" when negative, no grouping.
 std::string WholeToText(std::int64_t value);
 
+// The shortest text that reads back as the same double, written with `decimalSeparator`.
+std::string DecimalText(double value, std::string_view decimalSeparator);
+
 // A decimal number the program itself wrote with a point, written with `decimalSeparator`
 // instead, so that DecimalFromText reads it back under the same separator.
 std::string WithDecimalSeparator(std::string_view pointText, std::string_view decimalSeparator);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "calc/Controls.h"
 #include "calc/Exceptions.h"
+#include "calc/Results.h"
 #include "calc/StepRecorder.h"
 
 namespace calc {
@@ -13,9 +16,10 @@ inline constexpr const char *kVideoSizeSentence = "Unable to get video size.";
 inline constexpr const char *kMaxBitratesSentence = "Unable to calculate max bitrates.";
 inline constexpr const char *kOverheadSentence = "Unable to calculate mpeg/author overhead.";
 
-// Shows a calculation failure: the message box, then the "Error" dialog with the sentence.
-void ReportCalcFailure(MainWindowControls &window, const Exception &failure,
-                       const std::string &sentence);
+// The texts of the three size lines, as the window shows them.
+std::string AudioSizeText(std::int64_t kb, std::int64_t mb);
+std::string VideoSizeText(std::int64_t kb, std::int64_t mb);
+std::string TotalIsoSizeText(std::int64_t mb);
 
 // The recalculation of the main window. Every routine reports its own failures and returns
 // normally; outputs written before a failure keep their new texts.
@@ -30,28 +34,60 @@ class Engine {
     void CalculateOverhead();
 
     // True exactly while CalculateBitrate runs; a nested call returns at once.
-    bool Calculating = false;
+    bool Calculating() const { return m_calculating; }
     // How many runs of CalculateBitrate have started (refused nested calls do not count).
-    int Runs = 0;
+    int Runs() const { return m_runs; }
 
     const std::string &DecimalSeparator() const { return m_separator; }
 
     // Lets a recorder follow the next runs step by step; nullptr (the default) records nothing.
     void SetRecorder(StepRecorder *recorder) { m_recorder = recorder; }
+    // Receives the numbers of the next runs as they are written, and their failures; nullptr
+    // (the default) keeps nothing.
+    void SetResults(Results *results) { m_results = results; }
 
   private:
+    // What the bitrate is formed from, once the inputs are read.
+    struct Space {
+        double seconds;
+        double audioBytes;
+        double discBytes;
+        double totalBytes;
+        double freeBytes;
+        double overheadBytes;
+        double videoBytes;
+    };
+
+    // The readings of a control's text; a failure names the control.
     double Decimal(Control control) const;
+    std::int32_t Whole(Control control) const;
+    std::int64_t Whole64(Control control) const;
     double DiscBytes() const;
+    void Report(const Exception &failure, const char *sentence);
+
     void DoCalculateBitrate();
+    std::int64_t MaximumBits(std::int32_t bitsPerKilobit);
+    double AudioBytes(double seconds);
+    double Capped(double bitrate, std::int64_t maximum) const;
+    void WriteBitrate(double bitrate, std::int32_t bitsPerKilobit);
+    void WriteVideoSize(double bitrate);
+    void WriteTotalIsoSize(std::int32_t discs);
+
+    // The narration for a recorder, kept beside the arithmetic.
     void Record(std::string_view step, double value, std::string_view unit) const {
         if (m_recorder != nullptr) {
             m_recorder->Record(step, value, unit);
         }
     }
+    void NarrateSpace(const Space &space) const;
+    void NarrateCap(double uncapped, double bitrate, std::int64_t maximum) const;
 
     MainWindowControls &m_window;
     std::string m_separator;
     StepRecorder *m_recorder = nullptr;
+    Results *m_results = nullptr;
+    bool m_calculating = false;
+    int m_runs = 0;
 };
 
 }  // namespace calc

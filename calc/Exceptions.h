@@ -1,8 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "calc/Controls.h"
 
 namespace calc {
 
@@ -13,6 +16,8 @@ class Exception : public std::exception {
     const char *what() const noexcept override { return Message.c_str(); }
 
     std::string Message;
+    // The control whose text was being read when the failure happened, when it was a reading.
+    std::optional<Control> control;
 };
 
 // The text a failure is shown with: its message, with a period added when the message ends in

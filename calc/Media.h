@@ -57,11 +57,26 @@ inline constexpr std::array<SizeUnit, 4> kSizeUnits{{
 
 inline constexpr std::array<const char *, 2> kBitsPerKilobit{"1000", "1024"};
 
-// The media type at a list index, or nothing for an index outside the table (no choice).
-inline const MediaType *MediaTypeAt(int index) {
-    return index >= 0 && index < static_cast<int>(kMediaTypes.size())
-               ? &kMediaTypes[static_cast<std::size_t>(index)]
+// The row of a table at a list index, or nothing for an index outside it (no choice).
+template <typename Table>
+constexpr const typename Table::value_type *RowAt(const Table &table, int index) {
+    return index >= 0 && index < static_cast<int>(table.size())
+               ? &table[static_cast<std::size_t>(index)]
                : nullptr;
 }
+
+inline const MediaType *MediaTypeAt(int index) {
+    return RowAt(kMediaTypes, index);
+}
+
+inline const SizeUnit *SizeUnitAt(int index) {
+    return RowAt(kSizeUnits, index);
+}
+
+// Writes the inputs of a media type's preset into the window, one after the other in the
+// order of MediaPreset, so that each change is seen before the next one is written. Its
+// decimal numbers are written with `decimalSeparator`.
+void LoadPreset(MainWindowControls &window, const MediaType &media,
+                std::string_view decimalSeparator);
 
 }  // namespace calc

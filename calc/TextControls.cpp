@@ -10,19 +10,16 @@ namespace calc {
 namespace {
 
 const char *ItemText(Control list, int index) {
+    const char *const *kilobit = RowAt(kBitsPerKilobit, index);
+    const MediaType *media = MediaTypeAt(index);
+    const SizeUnit *unit = SizeUnitAt(index);
     switch (list) {
-        case Control::TypeBox: {
-            const MediaType *media = MediaTypeAt(index);
+        case Control::TypeBox:
             return media != nullptr ? media->name : "";
-        }
         case Control::SizeBox:
-            return index >= 0 && index < static_cast<int>(kSizeUnits.size())
-                       ? kSizeUnits[static_cast<std::size_t>(index)].name
-                       : "";
+            return unit != nullptr ? unit->name : "";
         case Control::BitsPerKiloBox:
-            return index >= 0 && index < static_cast<int>(kBitsPerKilobit.size())
-                       ? kBitsPerKilobit[static_cast<std::size_t>(index)]
-                       : "";
+            return kilobit != nullptr ? *kilobit : "";
         default:
             return "";
     }
@@ -87,19 +84,9 @@ void TextControls::SetItemIndex(Control control, int index) {
 
 void TextControls::LoadPreset(int mediaType) {
     SetItemIndex(Control::TypeBox, mediaType);
-    const MediaType *media = MediaTypeAt(mediaType);
-    if (media == nullptr) {
-        return;
+    if (const MediaType *media = MediaTypeAt(mediaType)) {
+        calc::LoadPreset(*this, *media, m_separator);
     }
-    const MediaPreset &preset = media->preset;
-    m_texts[Control::DurationEdit] = WithDecimalSeparator(preset.duration, m_separator);
-    m_texts[Control::AudioBox] = WithDecimalSeparator(preset.audio, m_separator);
-    m_texts[Control::NumTracksEdit] = preset.tracks;
-    SetItemIndex(Control::SizeBox, preset.sizeUnit);
-    m_texts[Control::SizeEdit] = WithDecimalSeparator(preset.size, m_separator);
-    m_texts[Control::NumDisksEdit] = preset.discs;
-    SetItemIndex(Control::BitsPerKiloBox, preset.bitsPerKilobit);
-    m_texts[Control::FreeSpaceEdit] = WithDecimalSeparator(preset.freeSpace, m_separator);
 }
 
 }  // namespace calc

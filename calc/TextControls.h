@@ -29,8 +29,7 @@ class TextControls : public MainWindowControls {
     void ShowErrorMessageBox(const std::string &message) override;
     void ShowErrorDialog(const std::string &sentence) override;
 
-    // Chooses an item of a pick-only list; its text follows the item.
-    void SetItemIndex(Control control, int index);
+    void SetItemIndex(Control control, int index) override;
     // Loads the inputs of a media type as they stand once it has been chosen.
     void LoadPreset(int mediaType);
 

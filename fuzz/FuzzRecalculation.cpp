@@ -90,7 +90,7 @@ class Window : public calc::TextControls {
         TextControls::ShowErrorMessageBox(message);
         if (engine == nullptr)
             return;
-        if (!engine->Calculating)
+        if (!engine->Calculating())
             Fail("an error report outside a running recalculation");
         const Texts before = Snapshot(*this);
         const std::size_t count = reports.size();
@@ -475,7 +475,7 @@ void CompareWithModel(Window &window, calc::Engine &engine, int type, int sizeUn
     engine.CalculateBitrate();
     run.after = Snapshot(window);
 
-    if (engine.Calculating)
+    if (engine.Calculating())
         run.Fail("Calculating is still set after the run");
     for (const calc::Report &r : window.reports) {
         const std::string &s = r.sentence;

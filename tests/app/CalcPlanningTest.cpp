@@ -137,6 +137,11 @@ TEST(CalcValues, CommandLinesGiveTheseNumbers) {
          1,
          R"({"overhead_mb": 92, "bitrate_kbps": null, "audio_kb": null})",
          nullptr},
+        // ... even when a text read later would also fail with the same message.
+        {{"--duration", "1e305", "--free", "1e400"},
+         1,
+         R"({"overhead_mb": 92, "audio_kb": null, "fits": null})",
+         nullptr},
         {{"--free", "x"},
          1,
          R"({"audio_kb": 151200, "bitrate_kbps": null, "total_iso_mb": null,
@@ -159,6 +164,52 @@ TEST(CalcValues, CommandLinesGiveTheseNumbers) {
                 << Joined(c.args);
         }
     }
+}
+
+// A plan with no room for video is no plan, whatever numbers the window shows for it.
+TEST(CalcFits, NoRoomForVideoIsNoPlan) {
+    const struct {
+        std::vector<std::string> args;
+        const char *problem;  // the sentence, or nullptr when the plan fits
+    } cases[] = {
+        {{}, nullptr},
+        {{"--media", "cDVD"}, nullptr},
+        {{"--media", "SVCD"}, nullptr},
+        {{"--media", "DivX"}, nullptr},
+        {{"--free", "4000"}, nullptr},
+        {{"--duration", "-5"}, "the running time must be above 0 minutes"},
+        {{"--duration", "-90", "--ignore-max"}, "the running time must be above 0 minutes"},
+        {{"--tracks", "99999999"}, "the audio alone needs 14765624852 MB, the discs hold 4480 MB"},
+        {{"--free", "4300"},
+         "the audio (147 MB), the authoring overhead (92 MB) and the space kept free (4300 MB) "
+         "need 4539 MB, the discs hold 4480 MB"},
+        {{"--size", "-4.375"}, "the audio alone needs 147 MB, the discs hold -4480 MB"},
+    };
+    for (const auto &c : cases) {
+        const Json json = RunJson(c.args, c.problem == nullptr ? 0 : 1);
+        EXPECT_EQ(json["ok"], c.problem == nullptr) << Joined(c.args);
+        EXPECT_EQ(json["values"]["fits"], c.problem == nullptr) << Joined(c.args);
+        EXPECT_TRUE(json["reports"].empty()) << Joined(c.args);
+        const Result plain = RunCalc(c.args);
+        if (c.problem == nullptr) {
+            EXPECT_FALSE(json.contains("error")) << Joined(c.args);
+            EXPECT_EQ(plain.err, "");
+        } else {
+            EXPECT_EQ(json["error"], std::string("no plan: ") + c.problem);
+            EXPECT_EQ(plain.err, std::string("discplan-calc: no plan: ") + c.problem + "\n");
+            // The window's texts are still printed: the command only refuses to call them a plan.
+            EXPECT_NE(plain.out.find("Bitrate needs to be "), std::string::npos);
+        }
+        EXPECT_EQ(plain.code, c.problem == nullptr ? 0 : 1) << Joined(c.args);
+    }
+    // A run that failed did not get to the question.
+    EXPECT_TRUE(RunJson({"--duration", "abc"}, 1)["values"]["fits"].is_null());
+    // A negative running time over more audio than the discs hold gives a positive bitrate; it
+    // is still no answer to a search.
+    EXPECT_EQ(RunCalc({"--solve", "discs", "--bitrate", "100", "--duration", "-5", "--tracks",
+                       "-99999999"})
+                  .code,
+              1);
 }
 
 TEST(CalcValues, FailedRunPrintsOnlyTheLinesItWrote) {
@@ -410,7 +461,10 @@ TEST(CalcBatch, OneResultALineAndBadLinesDoNotStopIt) {
         "{\"duration\": 30, \"ignore-max\": true, \"explain\": true}\n"
         "[1, 2]\n"
         "{\"frobnicate\": 1}\n"
-        "{\"solve\": \"discs\", \"bitrate\": 9000, \"duration\": \"200\"}\n";
+        "{\"solve\": \"discs\", \"bitrate\": 9000, \"duration\": \"200\"}\n"
+        "\n"
+        "  \t\n"
+        "{\"duration\": 1e400}\n";
     const Result r = RunCalc({"--batch"}, input);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "");
@@ -419,10 +473,15 @@ TEST(CalcBatch, OneResultALineAndBadLinesDoNotStopIt) {
     for (std::string line; std::getline(lines, line);) {
         results.push_back(Json::parse(line));
     }
-    ASSERT_EQ(results.size(), 8u);
-    for (std::size_t i = 0; i < results.size(); ++i) {
+    // Blank lines are skipped, and still counted.
+    ASSERT_EQ(results.size(), 9u);
+    for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(results[i]["line"], i + 1);
     }
+    EXPECT_EQ(results[8]["line"], 11);
+    EXPECT_EQ(results[8]["ok"], false);
+    EXPECT_EQ(results[8]["error"], "a number is out of JSON's range");
+    EXPECT_EQ(results[2]["error"], "not a JSON object");
     EXPECT_EQ(results[0]["ok"], true);
     EXPECT_EQ(results[0]["values"]["bitrate_kbps"], 2215);
     EXPECT_EQ(results[0]["values"], RunJson({"--media", "SVCD"})["values"]);

@@ -64,8 +64,8 @@ TEST(FfmpegCommand, NoPlanNoCommand) {
     const Case cases[] = {
         {{"--duration", "abc"}, "--duration: 'abc' is not a valid floating point value."},
         // 1 MB holds the audio and the kept space no more than 25 MB would.
-        {{"--size", "1", "--unit", "MB"}, "--ffmpeg: the plan leaves no room for video"},
-        {{"--duration", "-5"}, "--ffmpeg: the plan leaves no room for video"},
+        {{"--size", "1", "--unit", "MB"}, "discplan-calc: no plan: "},
+        {{"--duration", "-5"}, "discplan-calc: no plan: "},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = c.args;
@@ -156,6 +156,9 @@ TEST_F(CheckFitCommand, SaysDiscByDiscWhetherTheFilesFit) {
 
 TEST_F(CheckFitCommand, AFileThatCannotBeReadIsOneSentence) {
     const std::string missing = (m_dir / "missing.mpg").string();
+    // The plan leaves no room for video on a 2 MB disc, which does not matter to the files.
+    const Result tiny = RunCalc({"--size", "2", "--unit", "MB", "--check-fit", File("b.mpg", 10)});
+    EXPECT_EQ(tiny.code, 0) << tiny.err;
     const Result r = RunCalc({"--check-fit", File("a.mpg", 10), missing});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "calc/Conversions.h"
 #include "calc/Engine.h"
+#include "calc/Media.h"
 #include "calc/TextControls.h"
 
 using namespace calc;
@@ -63,10 +66,29 @@ TEST_P(RecalculationTest, ShowsTheExpectedTexts) {
         w.controls.SetItemIndex(Control::SizeBox, s.sizeUnit);
     if (s.bitsPerKilobit >= 0)
         w.controls.SetItemIndex(Control::BitsPerKiloBox, s.bitsPerKilobit);
+    Results results;
+    w.engine.SetResults(&results);
     w.engine.CalculateBitrate();
     ExpectTexts(w, s.expected);
     EXPECT_TRUE(w.controls.reports.empty());
-    EXPECT_FALSE(w.engine.Calculating);
+    EXPECT_FALSE(w.engine.Calculating());
+    // The numbers handed out are those of the texts written, to the last digit.
+    ASSERT_TRUE(results.bitrateKbps && results.bitrateBps && results.audioKb && results.videoKb &&
+                results.totalIsoMb && results.overheadMb);
+    EXPECT_EQ(w[Control::BitrateEdit], WholeToText(*results.bitrateKbps));
+    EXPECT_EQ(w[Control::BitrateBitsEdit], WholeToText(*results.bitrateBps));
+    EXPECT_EQ(w[Control::AudioFileSizeLbl], AudioSizeText(*results.audioKb, *results.audioMb));
+    EXPECT_EQ(w[Control::DiskSpaceLbl], VideoSizeText(*results.videoKb, *results.videoMb));
+    EXPECT_EQ(w[Control::TotalISOSizeLbl], TotalIsoSizeText(*results.totalIsoMb));
+    EXPECT_EQ(w[Control::OverheadEdit], WholeToText(*results.overheadMb));
+    if (const MediaType *media = MediaTypeAt(s.media); media->maxLabel) {
+        ASSERT_TRUE(results.maxKbps);
+        EXPECT_EQ(w[*media->maxLabel], WholeToText(*results.maxKbps));
+    } else {
+        EXPECT_FALSE(results.maxKbps);
+    }
+    EXPECT_EQ(*results.videoSpaceBytes, *results.totalBytes - *results.audioBytes -
+                                            *results.freeBytes - *results.overheadBytes);
 }
 
 const Scenario kScenarios[] = {
@@ -366,7 +388,7 @@ TEST(Failures, ZeroDurationKeepsThePartialWrites) {
                     {Control::DiskSpaceLbl, "Video size = 150 MB"},
                     {Control::TotalISOSizeLbl, "Total ISO size = 25 MB"}});
     ExpectReports(w, {{"EZeroDivide.", "Unable to calculate bitrate."}});
-    EXPECT_FALSE(w.engine.Calculating);
+    EXPECT_FALSE(w.engine.Calculating());
 }
 
 TEST(Failures, ZeroOverZeroIsAnInvalidOperation) {
@@ -448,7 +470,7 @@ TEST(Failures, VideoSizeFailureInsideTheRecalculation) {
                     {Control::TotalISOSizeLbl, "Total ISO size = 10 MB"}});
     ExpectReports(w, {{"EOverflow.", "Unable to get video size."},
                       {"EOverflow.", "Unable to get video size."}});
-    EXPECT_FALSE(w.engine.Calculating);
+    EXPECT_FALSE(w.engine.Calculating());
 }
 
 // A window whose message box tries to recalculate, as an event handled while a report is
@@ -465,6 +487,40 @@ class ReenteringWindow : public TextControls {
     }
 };
 
+// Each failure names the control whose text was being read, or none when the arithmetic itself
+// failed; the numbers of what was not written stay empty.
+TEST(Failures, NameTheControlBeingRead) {
+    const struct {
+        Texts changes;
+        std::vector<std::optional<Control>> controls;  // of each failure, in order
+    } cases[] = {
+        {{{Control::DurationEdit, "abc"}}, {Control::DurationEdit}},
+        {{{Control::AudioBox, "abc"}}, {Control::AudioBox, Control::AudioBox}},
+        {{{Control::SizeEdit, "4,7"}}, {Control::SizeEdit, Control::SizeEdit}},
+        {{{Control::NumDisksEdit, "x"}}, {Control::NumDisksEdit}},
+        {{{Control::NumTracksEdit, "1.5"}}, {Control::NumTracksEdit}},
+        {{{Control::FreeSpaceEdit, "x"}}, {Control::FreeSpaceEdit}},
+        {{{Control::SizeEdit, "1e400"}}, {Control::SizeEdit, Control::SizeEdit}},
+        // The audio overflows before the free space is read: no text is at fault.
+        {{{Control::DurationEdit, "1e305"}, {Control::FreeSpaceEdit, "1e400"}}, {std::nullopt}},
+        {{{Control::DurationEdit, "0"}}, {std::nullopt}},
+    };
+    for (const auto &c : cases) {
+        Window w(0, c.changes);
+        Results results;
+        w.engine.SetResults(&results);
+        w.engine.CalculateBitrate();
+        ASSERT_EQ(results.failures.size(), c.controls.size()) << c.changes.begin()->second;
+        ASSERT_EQ(w.controls.reports.size(), results.failures.size());
+        for (std::size_t i = 0; i < c.controls.size(); ++i) {
+            EXPECT_EQ(results.failures[i].control, c.controls[i]) << c.changes.begin()->second;
+            EXPECT_EQ(results.failures[i].message, w.controls.reports[i].message);
+            EXPECT_EQ(results.failures[i].sentence, w.controls.reports[i].sentence);
+        }
+        EXPECT_FALSE(results.bitrateKbps) << c.changes.begin()->second;
+    }
+}
+
 TEST(Calculating, NestedCallChangesNothingAndShowsNothing) {
     ReenteringWindow w;
     w.SetText(Control::DurationEdit, "0");
@@ -473,7 +529,7 @@ TEST(Calculating, NestedCallChangesNothingAndShowsNothing) {
     engine.CalculateBitrate();
     EXPECT_EQ(w.reports.size(), 1u);
     EXPECT_EQ(w.nested, 0);
-    EXPECT_FALSE(engine.Calculating);
+    EXPECT_FALSE(engine.Calculating());
 }
 
 struct PeriodCase {

@@ -7,14 +7,12 @@
 #include "locale/DecimalSeparator.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "version.h"
 
 TMainForm *MainForm = nullptr;
 
 namespace {
 
-const QString kNoteHint = QStringLiteral(
-    "Note: Some encoders use 1024 bits in a kilobit. File sizes may vary slightly from these "
-    "calculations.");
 const QString kTableHint = QStringLiteral("A higher bitrate should not be used per item.");
 const QString kFreeSpaceHint = QStringLiteral("5MB suggested for SVCD and 25MB suggested for DVD.");
 const QString kGoHint = QStringLiteral("Calculate!");
@@ -29,15 +27,19 @@ std::string Std(const QString &text) {
 TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
     : TForm(parent), m_engine(*this, decimalSeparator) {
     setupUi(this);
+    setWindowTitle(Caption());
+    m_noteHint = StatusBar1->PanelText();
     // The stored numbers are written with a point; they are shown with the user's separator.
     // Nothing is calculated yet, so their change handlers are kept quiet.
     for (TEdit *field : {DurationEdit, SizeEdit, FreeSpaceEdit}) {
         const QSignalBlocker quiet(field);
-        field->setText(Localised(field->Text().toUtf8().constData()));
+        field->setText(QString::fromStdString(
+            calc::WithDecimalSeparator(Std(field->Text()), m_engine.DecimalSeparator())));
     }
     // The calculation names its controls; each name is a widget of the stored layout, whose
     // text is its caption (labels) or its text (fields and lists).
-    for (const auto &[control, name] : calc::kControlNames) {
+    for (const calc::ControlInfo &info : calc::kControlNames) {
+        const std::string_view name = info.name;
         QWidget *widget = findChild<QWidget *>(QString::fromLatin1(name.data(), name.size()));
         Q_ASSERT(widget != nullptr);
         const QMetaObject *meta = widget->metaObject();
@@ -45,7 +47,7 @@ TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
         if (property < 0) {
             property = meta->indexOfProperty("text");
         }
-        m_controls[static_cast<std::size_t>(control)] = {widget, meta->property(property)};
+        m_controls[static_cast<std::size_t>(info.control)] = {widget, meta->property(property)};
     }
     // Choices made by program raise no event, so no preset runs here.
     TypeBox->setItemIndex(0);
@@ -56,6 +58,11 @@ TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
     TypeBox->setFocus(Qt::OtherFocusReason);
     CalculateBitrate();
     platform::SetHintHidePause(8500);
+}
+
+QString TMainForm::Caption() {
+    return QStringLiteral(DISCPLAN_PRODUCT_NAME " - Version " DISCPLAN_VERSION
+                                                "      " DISCPLAN_COMPANY);
 }
 
 std::string TMainForm::Text(calc::Control control) const {
@@ -77,6 +84,13 @@ void TMainForm::SetText(calc::Control control, const std::string &text) {
     c.text.write(c.widget, QString::fromStdString(text));
 }
 
+void TMainForm::SetItemIndex(calc::Control control, int index) {
+    if (auto *list =
+            qobject_cast<TComboBox *>(m_controls[static_cast<std::size_t>(control)].widget)) {
+        list->setItemIndex(index);
+    }
+}
+
 void TMainForm::ShowErrorMessageBox(const std::string &message) {
     platform::ShowErrorMessageBox(QString::fromStdString(message));
 }
@@ -87,11 +101,6 @@ void TMainForm::ShowErrorDialog(const std::string &sentence) {
 
 double TMainForm::Decimal(const QString &text) const {
     return calc::DecimalFromText(Std(text), m_engine.DecimalSeparator());
-}
-
-QString TMainForm::Localised(const char *pointText) const {
-    return QString::fromStdString(
-        calc::WithDecimalSeparator(pointText, m_engine.DecimalSeparator()));
 }
 
 void TMainForm::ShowHint(const QString &hint) {
@@ -116,7 +125,7 @@ void TMainForm::AboutBtnClick() {
 }
 
 void TMainForm::BckGrndImageMouseMove() {
-    ShowHint(kNoteHint);
+    ShowHint(m_noteHint);
 }
 
 void TMainForm::Label15MouseMove() {
@@ -137,12 +146,9 @@ void TMainForm::GoBtnMouseMove() {
 
 void TMainForm::BitsPerKiloBoxEnter() {
     ShowHint(kKilobitHint);
-    try {
-        CalculateMaxBitrates();
-        GoBtn->Click();
-    } catch (const calc::Exception &) {
-        // Both report their own failures; nothing else is shown here.
-    }
+    // Both report their own failures.
+    CalculateMaxBitrates();
+    GoBtn->Click();
 }
 
 void TMainForm::GoBtnClick() {
@@ -152,15 +158,7 @@ void TMainForm::GoBtnClick() {
 void TMainForm::TypeBoxChange() {
     if (const calc::MediaType *media = calc::MediaTypeAt(TypeBox->ItemIndex())) {
         // Each write runs its field's change handler before the next one.
-        const calc::MediaPreset &preset = media->preset;
-        DurationEdit->setText(Localised(preset.duration));
-        AudioBox->setText(Localised(preset.audio));
-        NumTracksEdit->setText(QString::fromUtf8(preset.tracks));
-        SizeBox->setItemIndex(preset.sizeUnit);
-        SizeEdit->setText(Localised(preset.size));
-        NumDisksEdit->setText(QString::fromUtf8(preset.discs));
-        BitsPerKiloBox->setItemIndex(preset.bitsPerKilobit);
-        FreeSpaceEdit->setText(Localised(preset.freeSpace));
+        calc::LoadPreset(*this, *media, m_engine.DecimalSeparator());
     }
     GoBtn->Click();
 }

@@ -25,18 +25,20 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     // How the About button opens the About window; whoever creates both windows sets it.
     void SetAboutOpener(std::function<void()> open) { m_openAbout = std::move(open); }
 
+    // The caption, made from the program's one version record.
+    static QString Caption();
+
     void CalculateBitrate() { m_engine.CalculateBitrate(); }
-    double GetVideoSize(double bitrate) { return m_engine.GetVideoSize(bitrate); }
     void CalculateMaxBitrates() { m_engine.CalculateMaxBitrates(); }
-    void CalculateOverhead() { m_engine.CalculateOverhead(); }
-    bool Calculating() const { return m_engine.Calculating; }
-    int RecalculationCount() const { return m_engine.Runs; }
+    bool Calculating() const { return m_engine.Calculating(); }
+    int RecalculationCount() const { return m_engine.Runs(); }
 
     // What the calculation reads and writes.
     std::string Text(calc::Control control) const override;
     int ItemIndex(calc::Control control) const override;
     bool IgnoreMaxChecked() const override;
     void SetText(calc::Control control, const std::string &text) override;
+    void SetItemIndex(calc::Control control, int index) override;
     void ShowErrorMessageBox(const std::string &message) override;
     void ShowErrorDialog(const std::string &sentence) override;
 
@@ -68,13 +70,13 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     };
 
     double Decimal(const QString &text) const;
-    // A decimal number of the program's own, with the separator the engine reads.
-    QString Localised(const char *pointText) const;
     void ShowHint(const QString &hint);
     // Presses GoBtn when `accept` holds; a text that is no number ends it silently.
     void PressGoIf(const std::function<bool()> &accept);
 
     calc::Engine m_engine;
+    // The status bar's stored text, shown again when the mouse is over the picture.
+    QString m_noteHint;
     std::array<ControlWidget, calc::kControlNames.size()> m_controls;
     std::function<void()> m_openAbout;
 };

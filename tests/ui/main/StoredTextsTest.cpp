@@ -11,12 +11,15 @@
 #include "calc/Controls.h"
 #include "calc/Media.h"
 #include "calc/TextControls.h"
+#include "ui/main/Main.h"
+#include "version.h"
 
 namespace {
 
 struct StoredWidget {
     QString text;  // its "caption" or "text" property, or a spin box's "value"
     QStringList items;
+    QString title;  // a window's "windowTitle"
 };
 
 // Every widget of Main.ui by name, with its stored text and list items.
@@ -50,6 +53,8 @@ QMap<QString, StoredWidget> ReadStoredLayout() {
                 } else if (!inItem && (property == QLatin1String("caption") ||
                                        property == QLatin1String("text"))) {
                     widget.text = value;
+                } else if (property == QLatin1String("windowTitle")) {
+                    widget.title = value;
                 }
             }
         } else if (xml.isEndElement()) {
@@ -67,8 +72,10 @@ QMap<QString, StoredWidget> ReadStoredLayout() {
 TEST(StoredTexts, TheCommandStartsFromTheWindowsStoredTexts) {
     const QMap<QString, StoredWidget> stored = ReadStoredLayout();
     const calc::TextControls command;
-    for (const auto &[control, name] : calc::kControlNames) {
-        const QString widget = QString::fromLatin1(name.data(), static_cast<int>(name.size()));
+    for (const calc::ControlInfo &info : calc::kControlNames) {
+        const calc::Control control = info.control;
+        const QString widget =
+            QString::fromLatin1(info.name.data(), static_cast<int>(info.name.size()));
         ASSERT_TRUE(stored.contains(widget)) << widget.toStdString();
         const StoredWidget &w = stored[widget];
         // A pick-only list shows its first item at start-up.
@@ -92,6 +99,12 @@ TEST(StoredTexts, ListItemsAreTheEnginesTables) {
     EXPECT_EQ(stored[QStringLiteral("TypeBox")].items, media);
     EXPECT_EQ(stored[QStringLiteral("SizeBox")].items, units);
     EXPECT_EQ(stored[QStringLiteral("BitsPerKiloBox")].items, kilobits);
+}
+
+// The caption is made from the version record; the stored one, which Designer shows, agrees.
+TEST(StoredTexts, CaptionIsMadeFromTheVersionRecord) {
+    EXPECT_EQ(ReadStoredLayout()[QStringLiteral("MainForm")].title, TMainForm::Caption());
+    EXPECT_TRUE(TMainForm::Caption().contains(QStringLiteral(DISCPLAN_VERSION)));
 }
 
 }  // namespace
