@@ -8,6 +8,7 @@
 #include "app/CalcOptions.h"
 #include "app/CalcRun.h"
 #include "app/CalcSolve.h"
+#include "app/CalcSource.h"
 #include "app/CalcValues.h"
 #include "app/FfmpegCommand.h"
 #include "calc/Conversions.h"
@@ -156,6 +157,9 @@ void CheckHandOff(const Options &options) {
     if (options.overwrite && !options.ffmpeg) {
         throw UsageError{"--overwrite goes with --ffmpeg"};
     }
+    if (options.ffmpeg && options.sources.size() > 1) {
+        throw UsageError{"--ffmpeg encodes one --source; join the parts into one file first"};
+    }
 }
 
 // --ffmpeg and --check-fit: what they print takes the place of the plan's lines, so that the
@@ -167,9 +171,12 @@ void HandOffTo(const Options &options, const Run &run, const std::string &separa
     HandOff handOff;
     try {
         if (options.ffmpeg) {
-            handOff = FfmpegHandOff(outcome.json["values"],
-                                    {mediaName, std::nullopt, Value(options, "output"),
-                                     options.overwrite, Value(options, "tv")});
+            handOff = FfmpegHandOff(
+                outcome.json["values"],
+                {mediaName,
+                 options.sources.empty() ? std::nullopt
+                                         : std::optional<std::string>(options.sources.front()),
+                 Value(options, "output"), options.overwrite, Value(options, "tv")});
         } else {
             handOff = CheckFitHandOff(outcome.json["values"], mediaName, options.files, separator);
         }
@@ -192,8 +199,51 @@ void HandOffTo(const Options &options, const Run &run, const std::string &separa
     }
 }
 
-Outcome Command(const Options &options, const std::string &separator) {
-    CheckHandOff(options);
+// --source and --source-audio checked, then the files read; what they give takes the place of
+// the options' own inputs in `effective`. Nothing without --source.
+std::optional<SourceInputs> ReadSourceOptions(const Options &options, Options &effective,
+                                              const std::string &separator) {
+    if (options.sources.empty()) {
+        if (options.sourceAudio) {
+            throw UsageError{"--source-audio goes with --source"};
+        }
+        return std::nullopt;
+    }
+    if (Value(options, "duration")) {
+        throw UsageError{"--source sets the running time; do not give --duration too"};
+    }
+    if (Value(options, "solve") == "duration") {
+        throw UsageError{"--solve duration finds the running time; it does not go with --source"};
+    }
+    if (options.sourceAudio && Value(options, "tracks")) {
+        throw UsageError{"--source-audio sets --tracks; do not give it too"};
+    }
+    SourceInputs inputs = ReadSources(options.sources, options.sourceAudio,
+                                      Value(options, "audio").has_value(), separator);
+    effective.values["duration"] = inputs.duration;
+    if (inputs.tracks) {
+        effective.values["tracks"] = *inputs.tracks;
+    }
+    if (inputs.audio) {
+        effective.values["audio"] = *inputs.audio;
+    }
+    return inputs;
+}
+
+Outcome Command(const Options &given, const std::string &separator) {
+    CheckHandOff(given);
+    Options options = given;
+    std::optional<SourceInputs> source;
+    try {
+        source = ReadSourceOptions(given, options, separator);
+    } catch (const SourceError &failure) {
+        Outcome outcome;
+        outcome.code = 1;
+        outcome.json["ok"] = false;
+        outcome.json["error"] = failure.what;
+        outcome.errors = "discplan-calc: " + failure.what + "\n";
+        return outcome;
+    }
     const std::optional<Solution> solution = Solve(options, separator);
 
     Run run(separator);
@@ -213,6 +263,13 @@ Outcome Command(const Options &options, const std::string &separator) {
     json["ok"] = run.results.failures.empty() && problem.empty() &&
                  (!solution || solution->answer.has_value());
     json["values"] = Values(run, separator);
+    if (source) {
+        json["source"] = source->json;
+        run.steps.steps.insert(run.steps.steps.begin(), source->steps.begin(), source->steps.end());
+        for (const std::string &note : source->notes) {
+            outcome.lines += note + "\n";
+        }
+    }
     if (options.explain) {
         json["explain"] = Json::array();
         for (const Step &step : run.steps.steps) {
@@ -274,7 +331,17 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
         if (row != nullptr && !row->inBatch) {
             throw UsageError{"'" + key + "' has no place in a batch line"};
         }
-        if (TakesValue(key)) {
+        if (row != nullptr && row->list != nullptr) {
+            // A text or a list replaces the command line's.
+            const Json items = value.is_array() ? value : Json::array({value});
+            (options.*(row->list)).clear();
+            for (const Json &item : items) {
+                if (!item.is_string()) {
+                    throw UsageError{"'" + key + "' needs a text or a list of texts"};
+                }
+                SetValue(options, *row, item.get<std::string>());
+            }
+        } else if (TakesValue(key)) {
             if (value.is_string()) {
                 options.values[key] = value.get<std::string>();
             } else if (value.is_number()) {

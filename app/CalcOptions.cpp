@@ -32,6 +32,16 @@ const std::array kOptions{
               [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
               "media type; loads its preset first (default DVD)"},
     OptionRow{"duration", Text, "running time in minutes", nullptr, Control::DurationEdit},
+    OptionRow{"source",
+              [] { return std::string("FILE"); },
+              "read the running time from a video file (again for more: their total)",
+              nullptr,
+              {},
+              true,
+              nullptr,
+              &Options::sources},
+    OptionRow{"source-audio", nullptr, "also take the tracks and the audio bitrate from them",
+              &Options::sourceAudio},
     OptionRow{"audio", Text, "audio bitrate of one track, kilobits/second", nullptr,
               Control::AudioBox},
     OptionRow{"tracks", Text, "number of audio tracks", nullptr, Control::NumTracksEdit},
@@ -122,17 +132,21 @@ std::string Help() {
            "--solve discs gives the fewest discs (1 to 99), --solve duration the longest running\n"
            "time in whole seconds, at which the calculation gives at least --bitrate KBPS.\n"
            "\n"
+           "--source reads a video file's running time (from its container, or estimated from its\n"
+           "bitrate); given more than once, the files' total. --source-audio also sets --tracks\n"
+           "and --audio from their audio streams, every track at the highest bitrate found.\n"
+           "\n"
            "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX shell;\n"
-           "the input is INPUT. They never replace an existing file unless --overwrite is given.\n"
-           "--check-fit takes the files after the options (a name starting with \"-\" after\n"
-           "\"--\") and exits 1 when they do not fit.\n"
+           "the input is the --source (INPUT without one). They never replace an existing file\n"
+           "unless --overwrite is given. --check-fit takes the files after the options (a name\n"
+           "starting with \"-\" after \"--\") and exits 1 when they do not fit.\n"
            "\n"
            "A --batch line is an object whose keys are the long option names, for example\n"
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
            "\n"
            "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
-           "its plan leaves no room for video, a solve found no answer or the files of\n"
-           "--check-fit do not fit, 2 for a usage error.\n";
+           "its plan leaves no room for video, a solve found no answer, a --source file could\n"
+           "not be read or the files of --check-fit do not fit, 2 for a usage error.\n";
 }
 
 bool SameName(const std::string &a, const char *b) {
@@ -184,9 +198,9 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         if (TakesValue(name)) {
             if (equals != std::string::npos) {
-                options.values[name] = arg.substr(equals + 1);
+                SetValue(options, *FindOption(name), arg.substr(equals + 1));
             } else if (i + 1 < args.size()) {
-                options.values[name] = args[++i];
+                SetValue(options, *FindOption(name), args[++i]);
             } else {
                 throw UsageError{"option '--" + name + "' needs a value"};
             }
@@ -203,6 +217,14 @@ void Parse(const std::vector<std::string> &args, Options &options) {
     }
     if (!options.files.empty() && !options.checkFit) {
         throw UsageError{"unexpected argument '" + options.files.front() + "'"};
+    }
+}
+
+void SetValue(Options &options, const OptionRow &row, std::string text) {
+    if (row.list != nullptr) {
+        (options.*(row.list)).push_back(std::move(text));
+    } else {
+        options.values[row.name] = std::move(text);
     }
 }
 

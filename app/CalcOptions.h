@@ -40,6 +40,8 @@ struct Options {
     bool batch = false;
     bool help = false;
     bool version = false;
+    std::vector<std::string> sources;  // --source, in the order given
+    bool sourceAudio = false;
     bool ffmpeg = false;
     bool overwrite = false;
     bool checkFit = false;
@@ -57,6 +59,8 @@ struct OptionRow {
     std::optional<calc::Control> input{};  // the input whose text the option sets
     bool inBatch = true;
     const char *shortName = nullptr;  // the one short spelling, shown before the long one
+    // The list a repeatable option adds its texts to; such an option has no single value.
+    std::vector<std::string> Options::*list = nullptr;
 };
 
 std::span<const OptionRow> OptionTable();
@@ -75,6 +79,9 @@ bool *Flag(Options &options, const std::string &name);
 
 // Reads the command line into `options`; throws UsageError.
 void Parse(const std::vector<std::string> &args, Options &options);
+
+// Gives an option that takes a text its text: a repeatable one adds it to its list.
+void SetValue(Options &options, const OptionRow &row, std::string text);
 
 // The text given to an option that takes one, if it was given.
 std::optional<std::string> Value(const Options &options, const std::string &name);

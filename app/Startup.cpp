@@ -7,14 +7,22 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainDrop.h"
 
 namespace discplan {
 
 int RunDiscplan() {
+    return RunDiscplan({});
+}
+
+int RunDiscplan(const std::vector<std::string> &files) {
     try {
         platform::InitializeApplication();
         CreateWindows();
         MainForm->show();
+        if (!files.empty()) {
+            SetRunningTimeFromFiles(*MainForm, files);
+        }
         platform::RunApplication();
     } catch (const calc::Exception &failure) {
         platform::ShowException(QString::fromStdString(failure.Message));

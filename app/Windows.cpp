@@ -3,6 +3,7 @@
 #include "locale/DecimalSeparator.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainDrop.h"
 
 namespace discplan {
 
@@ -12,6 +13,7 @@ void CreateWindows() {
 
 void CreateWindows(const std::string &decimalSeparator) {
     MainForm = new TMainForm(nullptr, decimalSeparator);
+    AcceptDroppedFiles(*MainForm);
     // The result of the modal showing is not used.
     MainForm->SetAboutOpener([] { EnsureAboutForm()->ShowModal(); });
 }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/Startup.h"
 #include "platform/Application.h"
@@ -22,5 +24,6 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);
     QCoreApplication::setOrganizationName(DISCPLAN_COMPANY);
     QGuiApplication::setDesktopFileName(DISCPLAN_APP_ID);
-    return discplan::RunDiscplan();
+    // What Qt left of the arguments are video files to read the running time from.
+    return discplan::RunDiscplan(std::vector<std::string>(argv + 1, argv + argc));
 }

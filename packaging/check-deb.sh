@@ -40,7 +40,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for dep in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libstdc++6 libc6; do
+for dep in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libavformat59 \
+    libavcodec59 libavutil57 libstdc++6 libc6; do
     grep -Fqx "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done
 

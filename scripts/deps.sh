@@ -14,7 +14,7 @@
 # Build and run the three programs (a packager's build with -DBUILD_TESTING=OFF needs only
 # the first two lines), show the window on a virtual display and keep a screenshot of it.
 DISCPLAN_RUN_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config libavformat-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core
 )

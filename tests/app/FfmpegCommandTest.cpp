@@ -91,6 +91,7 @@ TEST(FfmpegCommand, UsageErrors) {
         {"--ffmpeg", "--check-fit", "a.mpg"},
         {"a.mpg"},
         {"--check-fit", "-x.mpg"},
+        {"--ffmpeg", "--source", "part1.mpg", "--source", "part2.mpg"},
     };
     for (const auto &args : cases) {
         const Result r = RunCalc(args);

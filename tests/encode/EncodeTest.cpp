@@ -164,7 +164,7 @@ class Encode : public testing::TestWithParam<EncodeCase> {
 
 TEST_P(Encode, TwoPassesMeetThePlanAndCheckFitKnowsTheDisc) {
     const EncodeCase &c = GetParam();
-    // A hard clip: noise over a test pattern, a tone a track; named as --ffmpeg's placeholder.
+    // A hard clip: noise over a test pattern, a tone a track.
     Arguments make{
         "ffmpeg",
         "-nostdin",
@@ -182,14 +182,16 @@ TEST_P(Encode, TwoPassesMeetThePlanAndCheckFitKnowsTheDisc) {
     for (int input = 0; input <= c.tracks; ++input) {
         make.insert(make.end(), {"-map", std::to_string(input)});
     }
-    make.insert(make.end(),
-                {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le", "-f", "matroska", "INPUT"});
+    // The source's name, like the output's, means something else to a shell and to ffmpeg.
+    const std::string source = std::string("-in 'put' $x ") + c.media + ".mkv";
+    make.insert(make.end(), {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le", "file:" + source});
     const Ran made = RunProgram(make, m_dir);
     ASSERT_EQ(made.code, 0) << made.err;
 
     // A name that a shell and ffmpeg would both misread unless quoted and marked as a file.
     const std::string output = std::string("-my 'cut' $HOME \"") + c.media + "\".mpg";
     Arguments plan = c.plan;
+    plan.insert(plan.end(), {"--source", source});
     plan.insert(plan.end(), {"--tracks", std::to_string(c.tracks), "--ffmpeg", "--output", output});
     const Ran printed = Calc(plan);
     ASSERT_EQ(printed.code, 0) << printed.err;
@@ -248,8 +250,8 @@ TEST_P(Encode, TwoPassesMeetThePlanAndCheckFitKnowsTheDisc) {
 
     // --check-fit on the result: the file's own size, in the disc's sectors.
     Arguments check = c.plan;
-    check.insert(check.end(),
-                 {"--tracks", std::to_string(c.tracks), "--json", "--check-fit", "--", output});
+    check.insert(check.end(), {"--source", source, "--tracks", std::to_string(c.tracks), "--json",
+                               "--check-fit", "--", output});
     const Ran checked = Calc(check);
     const Json fit = Json::parse(checked.out)["check_fit"];
     ASSERT_TRUE(fit.is_object()) << checked.out << checked.err;
@@ -305,34 +307,32 @@ INSTANTIATE_TEST_SUITE_P(
     MediaTypes, Encode,
     testing::Values(
         // A disc kept whole (no free space): the whole-megabyte overhead keeps nothing here.
-        EncodeCase{
-            "DVD",
-            {"--media", "DVD", "--duration", "1", "--size", "30", "--unit", "MB", "--free", "0"},
-            2,
-            "352x288",
-            true,
-            true,
-            "mpeg2video",
-            "ac3"},
+        EncodeCase{"DVD",
+                   {"--media", "DVD", "--size", "30", "--unit", "MB", "--free", "0"},
+                   2,
+                   "352x288",
+                   true,
+                   true,
+                   "mpeg2video",
+                   "ac3"},
         EncodeCase{"cDVD",
-                   {"--media", "cDVD", "--duration", "1", "--size", "20", "--unit", "MB"},
+                   {"--media", "cDVD", "--size", "20", "--unit", "MB"},
                    1,
                    "352x288",
                    false,
                    true,
                    "mpeg2video",
                    "ac3"},
-        EncodeCase{
-            "SVCD",
-            {"--media", "SVCD", "--duration", "1", "--size", "15", "--unit", "MB", "--discs", "1"},
-            1,
-            "352x288",
-            true,
-            false,
-            "mpeg2video",
-            "mp2"},
+        EncodeCase{"SVCD",
+                   {"--media", "SVCD", "--size", "15", "--unit", "MB", "--discs", "1"},
+                   1,
+                   "352x288",
+                   true,
+                   false,
+                   "mpeg2video",
+                   "mp2"},
         EncodeCase{"DivX",
-                   {"--media", "DivX", "--duration", "1", "--size", "15", "--unit", "MB"},
+                   {"--media", "DivX", "--size", "15", "--unit", "MB"},
                    1,
                    "320x240",
                    false,

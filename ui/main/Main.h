@@ -32,6 +32,7 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     void CalculateMaxBitrates() { m_engine.CalculateMaxBitrates(); }
     bool Calculating() const { return m_engine.Calculating(); }
     int RecalculationCount() const { return m_engine.Runs(); }
+    const std::string &DecimalSeparator() const { return m_engine.DecimalSeparator(); }
 
     // What the calculation reads and writes.
     std::string Text(calc::Control control) const override;

@@ -1,0 +1,147 @@
+#include "app/CalcSource.h"
+
+#ifdef DISCPLAN_HAVE_MEDIA
+
+#include <algorithm>
+#include <cstdint>
+
+#include "calc/Conversions.h"
+#include "media/Reader.h"
+
+namespace discplan::calccmd {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Seconds(std::int64_t microseconds) {
+    if (microseconds % 1'000'000 == 0) {
+        return microseconds / 1'000'000;
+    }
+    return static_cast<double>(microseconds) / 1e6;
+}
+
+Json FileJson(const media::FileInfo &file) {
+    Json audio = Json::array();
+    for (const media::AudioStream &stream : file.audio) {
+        audio.push_back({{"codec", stream.codec},
+                         {"channels", stream.channels ? Json(*stream.channels) : Json(nullptr)},
+                         {"kbps", stream.bitrate ? Json(static_cast<double>(*stream.bitrate) / 1000)
+                                                 : Json(nullptr)}});
+        if (stream.bitrate && *stream.bitrate % 1000 == 0) {
+            audio.back()["kbps"] = *stream.bitrate / 1000;
+        }
+    }
+    return {{"path", file.path},
+            {"duration_s", Seconds(file.microseconds)},
+            {"estimated", file.estimated},
+            {"audio", audio}};
+}
+
+double Kbps(std::int64_t bitrate) {
+    return static_cast<double>(bitrate) / 1000;
+}
+
+}  // namespace
+
+bool SourcesAvailable() {
+    return true;
+}
+
+SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool audioGiven,
+                         const std::string &separator) {
+    media::Sources sources;
+    try {
+        sources = media::ReadFiles(files);
+    } catch (const media::ReadError &failure) {
+        throw SourceError{std::string("--source: ") + failure.what()};
+    }
+    SourceInputs inputs;
+    inputs.json = {{"files", Json::array()}, {"total_s", Seconds(sources.microseconds)}};
+    for (const media::FileInfo &file : sources.files) {
+        inputs.json["files"].push_back(FileJson(file));
+    }
+    const std::string minutes = media::MinutesText(sources.microseconds);
+    inputs.duration = calc::WithDecimalSeparator(minutes, separator);
+    inputs.notes.push_back("Running time from the sources: " + media::Summary(sources) + " = " +
+                           inputs.duration + " minutes");
+    for (const media::FileInfo &file : sources.files) {
+        inputs.steps.push_back(
+            {"running time of " + file.path +
+                 (file.estimated ? ", estimated from its bitrate" : ", as its container states"),
+             static_cast<double>(file.microseconds) / 1e6, "seconds"});
+    }
+    inputs.steps.push_back({"running time of the sources, to the nearest whole second",
+                            calc::DecimalFromText(minutes, "."), "minutes"});
+    if (!audio) {
+        return inputs;
+    }
+
+    // The engine counts one bitrate for every track: the highest of them, so the discs hold.
+    std::size_t tracks = 0;
+    std::int64_t highest = 0;
+    std::string highestCodec;
+    for (const media::FileInfo &file : sources.files) {
+        tracks = std::max(tracks, file.audio.size());
+        for (std::size_t i = 0; i < file.audio.size(); ++i) {
+            const media::AudioStream &stream = file.audio[i];
+            if (!stream.bitrate) {
+                if (audioGiven) {
+                    continue;
+                }
+                throw SourceError{"--source-audio: \"" + file.path + "\" audio stream " +
+                                  std::to_string(i + 1) + " (" + stream.codec +
+                                  ") does not state its bitrate; give it with --audio"};
+            }
+            if (*stream.bitrate > highest) {
+                highest = *stream.bitrate;
+                highestCodec = stream.codec;
+            }
+        }
+    }
+    inputs.tracks = std::to_string(tracks);
+    inputs.steps.push_back(
+        {"audio tracks: the most that one source holds", static_cast<double>(tracks), "tracks"});
+    if (audioGiven) {
+        inputs.notes.push_back("Audio tracks from the sources: " + *inputs.tracks +
+                               "; their bitrate from --audio");
+        return inputs;
+    }
+    // The engine reads the audio bitrate with 1024 bits to the kilobit: this text gives back
+    // the stream's own bits per second exactly.
+    inputs.audio = calc::DecimalText(static_cast<double>(highest) / 1024, separator);
+    inputs.steps.push_back(
+        {"audio bitrate: the highest of the sources' streams", Kbps(highest), "kbit/s"});
+    inputs.steps.push_back({"audio bitrate of one track, in kilobits of 1024 bits",
+                            static_cast<double>(highest) / 1024, "kilobits/second"});
+    if (tracks == 0) {
+        inputs.notes.push_back("Audio from the sources: none");
+    } else {
+        inputs.notes.push_back(
+            "Audio from the sources: " + *inputs.tracks + " track" + (tracks == 1 ? "" : "s") +
+            ", each counted at the highest bitrate found, " +
+            calc::DecimalText(Kbps(highest), separator) + " kbit/s (" + highestCodec +
+            "), which is " + *inputs.audio + " in kilobits of 1024 bits");
+    }
+    return inputs;
+}
+
+}  // namespace discplan::calccmd
+
+#else  // a build without libavformat
+
+namespace discplan::calccmd {
+
+bool SourcesAvailable() {
+    return false;
+}
+
+SourceInputs ReadSources(const std::vector<std::string> &, bool, bool, const std::string &) {
+    throw SourceError{
+        "--source: this build of discplan-calc cannot read video files (it was built without "
+        "FFmpeg's libavformat)"};
+}
+
+}  // namespace discplan::calccmd
+
+#endif

@@ -1,0 +1,297 @@
+// The libavformat side of the reader: one source's bytes in, running time and audio out.
+#include "ByteSource.h"
+#include "Reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+}
+
+namespace media {
+
+std::int64_t MemorySource::Read(std::uint8_t *buffer, std::size_t size) {
+    const auto left = static_cast<std::size_t>(Size() - position_);
+    const std::size_t count = std::min(size, left);
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += static_cast<std::int64_t>(count);
+    return static_cast<std::int64_t>(count);
+}
+
+bool MemorySource::Seek(std::int64_t position) {
+    if (position < 0 || position > Size())
+        return false;
+    position_ = position;
+    return true;
+}
+
+namespace {
+
+constexpr int kBufferSize = 32 * 1024;
+
+// Demuxers whose input names other files or network streams. They are refused before their
+// header is parsed; the refused io_open and the empty protocol list stop any that slip by.
+constexpr std::string_view kReferringFormats[] = {
+    "hls", "dash", "concat", "imf", "sdp", "image2", "webm_dash_manifest"};
+
+struct Feed {
+    ByteSource *source;
+    const Limits *limits;
+    ReadStats stats;
+    bool overRead = false;
+    bool triedOtherFile = false;
+    std::chrono::steady_clock::time_point deadline;
+    bool timedOut = false;
+};
+
+int ReadPacket(void *opaque, std::uint8_t *buffer, int size) {
+    auto &feed = *static_cast<Feed *>(opaque);
+    const std::int64_t allowed = feed.limits->maxBytesRead - feed.stats.bytesRead;
+    if (allowed <= 0) {
+        feed.overRead = true;
+        return AVERROR(EFBIG);
+    }
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size, allowed));
+    const std::int64_t got = feed.source->Read(buffer, want);
+    if (got < 0)
+        return static_cast<int>(got);
+    if (got == 0)
+        return AVERROR_EOF;
+    feed.stats.bytesRead += got;
+    return static_cast<int>(got);
+}
+
+std::int64_t SeekPacket(void *opaque, std::int64_t offset, int whence) {
+    auto &feed = *static_cast<Feed *>(opaque);
+    ByteSource &source = *feed.source;
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
+        return source.Size();
+    std::int64_t target = offset;
+    if (whence == SEEK_CUR)
+        target += source.Position();
+    else if (whence == SEEK_END)
+        target += source.Size();
+    else if (whence != SEEK_SET)
+        return AVERROR(EINVAL);
+    if (!source.Seek(target))
+        return AVERROR(EINVAL);
+    ++feed.stats.seeks;
+    return target;
+}
+
+int RefuseOpen(AVFormatContext *context, AVIOContext **, const char *, int, AVDictionary **) {
+    static_cast<Feed *>(context->opaque)->triedOtherFile = true;
+    return AVERROR(EPERM);
+}
+
+int PastDeadline(void *opaque) {
+    auto &feed = *static_cast<Feed *>(opaque);
+    if (std::chrono::steady_clock::now() > feed.deadline)
+        feed.timedOut = true;
+    return feed.timedOut ? 1 : 0;
+}
+
+struct IoDeleter {
+    void operator()(AVIOContext *io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+struct FormatDeleter {
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+
+bool NamesInclude(const char *names, std::string_view wanted) {
+    std::string_view list = names ? names : "";
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        if (list.substr(0, comma) == wanted)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+bool RefersToOtherFiles(const AVInputFormat *format) {
+    return std::any_of(std::begin(kReferringFormats), std::end(kReferringFormats),
+                       [&](std::string_view name) { return NamesInclude(format->name, name); });
+}
+
+std::optional<std::int64_t> PositiveNumber(const char *text) {
+    if (!text)
+        return std::nullopt;
+    const std::string_view view(text);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error != std::errc() || end != view.data() + view.size() || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+// Matroska muxers write the measured bitrate as a statistics tag, "BPS" or "BPS-<language>".
+std::optional<std::int64_t> StatisticsBitrate(const AVDictionary *tags) {
+    if (const auto *entry = av_dict_get(tags, "BPS", nullptr, 0))
+        if (auto value = PositiveNumber(entry->value))
+            return value;
+    const AVDictionaryEntry *entry = nullptr;
+    while ((entry = av_dict_get(tags, "BPS-", entry, AV_DICT_IGNORE_SUFFIX)))
+        if (auto value = PositiveNumber(entry->value))
+            return value;
+    return std::nullopt;
+}
+
+AudioStream DescribeAudio(const AVStream &stream, bool matroska) {
+    const AVCodecParameters &codec = *stream.codecpar;
+    AudioStream audio;
+    audio.codec = avcodec_get_name(codec.codec_id);
+    if (codec.ch_layout.nb_channels > 0)
+        audio.channels = codec.ch_layout.nb_channels;
+    if (codec.bit_rate > 0)
+        audio.bitrate = codec.bit_rate;
+    else if (matroska)
+        audio.bitrate = StatisticsBitrate(stream.metadata);
+    if (!audio.bitrate && audio.channels && codec.sample_rate > 0) {
+        // Uncompressed audio (DVD's LPCM) states no bitrate: it follows from its sample format.
+        const int bits = av_get_bits_per_sample(codec.codec_id);
+        if (bits > 0)
+            audio.bitrate = std::int64_t{bits} * codec.sample_rate * *audio.channels;
+    }
+    return audio;
+}
+
+std::string Quoted(const std::string &name) {
+    return "\"" + name + "\"";
+}
+
+[[noreturn]] void Fail(Cause cause, const std::string &name, const std::string &what) {
+    throw ReadError(cause, Quoted(name) + " " + what);
+}
+
+void SilenceLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+}  // namespace
+
+FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &limits,
+                    ReadStats *stats) {
+    SilenceLibraryOnce();
+    if (source.Size() == 0)
+        Fail(Cause::Empty, name, "is empty.");
+
+    Feed feed{&source, &limits,
+              {},      false,
+              false,   std::chrono::steady_clock::now() + std::chrono::seconds(limits.maxSeconds),
+              false};
+    struct StatsOut {
+        Feed &feed;
+        ReadStats *out;
+        ~StatsOut() {
+            if (out)
+                *out = feed.stats;
+        }
+    } statsOut{feed, stats};
+
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
+    if (!buffer)
+        throw std::bad_alloc();
+    std::unique_ptr<AVIOContext, IoDeleter> io(
+        avio_alloc_context(buffer, kBufferSize, 0, &feed, ReadPacket, nullptr, SeekPacket));
+    if (!io) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw)
+        throw std::bad_alloc();
+    raw->pb = io.get();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->opaque = &feed;
+    raw->io_open = RefuseOpen;
+    raw->interrupt_callback = {PastDeadline, &feed};
+    raw->probesize = limits.probeBytes;
+    raw->format_probesize = static_cast<int>(std::min<std::int64_t>(limits.probeBytes, 1 << 20));
+    raw->max_analyze_duration = limits.analyzeMicroseconds;
+    raw->max_streams = static_cast<int>(limits.maxStreams);
+    // No protocol at all: nested demuxers that open files by name find none allowed.
+    if (av_opt_set(raw, "protocol_whitelist", "none", 0) < 0) {
+        avformat_free_context(raw);
+        throw std::bad_alloc();
+    }
+
+    const auto failure = [&](int error) {
+        if (feed.overRead)
+            Fail(Cause::TooLarge, name, "could not be read within the bounds this program sets.");
+        if (feed.timedOut)
+            Fail(Cause::TooLarge, name, "took too long to read.");
+        if (feed.triedOtherFile)
+            Fail(Cause::Playlist, name, "refers to other files, which this program does not open.");
+        if (error == AVERROR(EIO) || error == AVERROR(EACCES))
+            Fail(Cause::Unreadable, name, "could not be read.");
+        Fail(Cause::NotMedia, name, "is not a media file this program can read.");
+    };
+
+    const AVInputFormat *format = nullptr;
+    int result = av_probe_input_buffer2(raw->pb, &format, "", raw, 0,
+                                        static_cast<unsigned>(raw->format_probesize));
+    if (result < 0 || !format) {
+        avformat_free_context(raw);
+        failure(result);
+    }
+    if (RefersToOtherFiles(format)) {
+        avformat_free_context(raw);
+        Fail(Cause::Playlist, name,
+             "is a playlist or refers to other files, which this program does not open.");
+    }
+
+    // On failure avformat_open_input frees the context; the custom AVIOContext stays ours.
+    result = avformat_open_input(&raw, "", format, nullptr);
+    if (result < 0)
+        failure(result);
+    std::unique_ptr<AVFormatContext, FormatDeleter> context(raw);
+
+    result = avformat_find_stream_info(context.get(), nullptr);
+    if (result < 0 || feed.overRead || feed.timedOut)
+        failure(result);
+
+    const bool matroska = NamesInclude(context->iformat->name, "matroska");
+    FileInfo info;
+    info.path = name;
+    bool hasPicture = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream &stream = *context->streams[i];
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            info.audio.push_back(DescribeAudio(stream, matroska));
+        else if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                 !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            hasPicture = true;
+    }
+    if (!hasPicture && info.audio.empty())
+        Fail(Cause::NotMedia, name, "is not a media file this program can read.");
+    if (context->duration == AV_NOPTS_VALUE || context->duration <= 0)
+        Fail(Cause::NoDuration, name, "does not say how long it runs.");
+    info.microseconds = context->duration;
+    info.estimated = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    return info;
+}
+
+}  // namespace media

@@ -1,0 +1,87 @@
+// Opening a named file for the reader: regular files only, checked before and after opening,
+// and never in a way that could block (a FIFO) or reach anything but the file itself.
+#include "ByteSource.h"
+#include "Reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace media {
+namespace {
+
+class FdSource final : public ByteSource {
+  public:
+    FdSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+    ~FdSource() override { ::close(fd_); }
+    FdSource(const FdSource &) = delete;
+    FdSource &operator=(const FdSource &) = delete;
+
+    std::int64_t Read(std::uint8_t *buffer, std::size_t size) override {
+        for (;;) {
+            const ssize_t got = ::pread(fd_, buffer, size, position_);
+            if (got >= 0) {
+                position_ += got;
+                return got;
+            }
+            if (errno != EINTR)
+                return -errno;
+        }
+    }
+    bool Seek(std::int64_t position) override {
+        if (position < 0 || position > size_)
+            return false;
+        position_ = position;
+        return true;
+    }
+    std::int64_t Position() const override { return position_; }
+    std::int64_t Size() const override { return size_; }
+
+  private:
+    int fd_;
+    std::int64_t size_;
+    std::int64_t position_ = 0;
+};
+
+[[noreturn]] void FailSystem(const std::string &path, int error) {
+    const std::string name = "\"" + path + "\"";
+    if (error == ENOENT || error == ENOTDIR)
+        throw ReadError(Cause::Missing, name + " does not exist.");
+    throw ReadError(Cause::Unreadable, name + " could not be read: " + std::strerror(error) + ".");
+}
+
+[[noreturn]] void FailNotRegular(const std::string &path) {
+    throw ReadError(Cause::NotRegular, "\"" + path + "\" is not a regular file.");
+}
+
+}  // namespace
+
+FileInfo ReadFile(const std::string &path, const Limits &limits, ReadStats *stats) {
+    if (path.empty())
+        throw ReadError(Cause::Missing, "An empty file name names no file.");
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0)
+        FailSystem(path, errno);
+    if (!S_ISREG(before.st_mode))
+        FailNotRegular(path);
+    // Non-blocking so that a FIFO swapped in after the check cannot hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        FailSystem(path, errno);
+    struct stat after {};
+    if (::fstat(fd, &after) != 0) {
+        const int error = errno;
+        ::close(fd);
+        FailSystem(path, error);
+    }
+    if (!S_ISREG(after.st_mode)) {
+        ::close(fd);
+        FailNotRegular(path);
+    }
+    FdSource source(fd, after.st_size);
+    return ReadSource(source, path, limits, stats);
+}
+
+}  // namespace media

@@ -1,0 +1,58 @@
+// Several files read as one source: a film in parts, or the titles of one disc.
+#include "Reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace media {
+
+Sources ReadFiles(const std::vector<std::string> &paths, const Limits &limits) {
+    Sources sources;
+    for (const auto &path : paths) {
+        sources.files.push_back(ReadFile(path, limits));
+        sources.microseconds += sources.files.back().microseconds;
+        sources.estimated = sources.estimated || sources.files.back().estimated;
+    }
+    return sources;
+}
+
+std::string ClockText(std::int64_t microseconds) {
+    const std::int64_t seconds = (microseconds + 500'000) / 1'000'000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+std::string MinutesText(std::int64_t microseconds) {
+    const std::int64_t seconds = (microseconds + 500'000) / 1'000'000;
+    const double minutes = static_cast<double>(seconds) / 60;
+    char text[64];
+    for (int decimals = 0;; ++decimals) {
+        const auto end =
+            std::to_chars(text, text + sizeof text, minutes, std::chars_format::fixed, decimals)
+                .ptr;
+        double back = 0;
+        std::from_chars(text, end, back);
+        // Two decimals more than the seconds need always suffice; the bound only guards the loop.
+        if (std::llround(back * 60) == seconds || decimals == 17)
+            return std::string(text, end);
+    }
+}
+
+std::string Summary(const Sources &sources) {
+    std::string text;
+    if (sources.files.size() == 1) {
+        const std::string &path = sources.files.front().path;
+        text = path.substr(path.find_last_of('/') + 1);
+    } else {
+        text = std::to_string(sources.files.size()) + " files";
+    }
+    text += ", " + ClockText(sources.microseconds);
+    if (sources.estimated)
+        text += " (estimated)";
+    return text;
+}
+
+}  // namespace media
