@@ -55,7 +55,7 @@ class Files {
         fs::create_directories(dir_);
         const std::string picture = "testsrc=size=320x240:rate=25:duration=10";
         const std::string tone = "sine=sample_rate=48000:duration=10";
-        // A DVD program stream whose end is stamped two hours after its start.
+        // A DVD program stream whose end is stamped more than two hours after its start.
         for (const auto &[name, offset] :
              {std::pair{"head.mpg", "0"}, std::pair{"tail.mpg", "7200"}})
             Ffmpeg({"-f",
