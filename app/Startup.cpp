@@ -4,6 +4,7 @@
 
 #include "app/Windows.h"
 #include "calc/Exceptions.h"
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "ui/main/Main.h"
@@ -18,6 +19,7 @@ int RunDiscplan() {
 int RunDiscplan(const std::vector<std::string> &files) {
     try {
         platform::InitializeApplication();
+        platform::InstallAccessibility();
         CreateWindows();
         MainForm->show();
         if (!files.empty()) {

@@ -53,7 +53,7 @@ class Float80 {
             IsNegative() ? std::uint64_t{1} << (FractionBits + ExponentBits) : 0;
         if (IsNaN()) {  // the payload's top bits, quieted
             return sign | (maxExponent << FractionBits) | (std::uint64_t{1} << (FractionBits - 1)) |
-                   ((sig_ & ~kIntegerBit) >> (63 - FractionBits));
+                   ((m_significand & ~kIntegerBit) >> (63 - FractionBits));
         }
         if (IsInfinite()) {
             return sign | (maxExponent << FractionBits);
@@ -97,12 +97,12 @@ class Float80 {
     // The x87 memory layout: bit 15 of the first word is the sign, bits 0-14 the exponent.
     static constexpr Float80 FromBits(std::uint16_t signExponent, std::uint64_t significand) {
         Float80 r;
-        r.se_ = signExponent;
-        r.sig_ = significand;
+        r.m_signExponent = signExponent;
+        r.m_significand = significand;
         return r;
     }
-    constexpr std::uint16_t SignExponent() const { return se_; }
-    constexpr std::uint64_t Significand() const { return sig_; }
+    constexpr std::uint16_t SignExponent() const { return m_signExponent; }
+    constexpr std::uint64_t Significand() const { return m_significand; }
 
     // Exact: every double and every 64-bit whole number has a value in this format.
     static constexpr Float80 FromDouble(double d) {
@@ -138,14 +138,16 @@ class Float80 {
         return std::bit_cast<float>(static_cast<std::uint32_t>(ToIeee<23, 8>()));
     }
 
-    constexpr bool IsNegative() const { return (se_ & 0x8000) != 0; }
-    constexpr bool IsNaN() const { return Exponent() == kMaxExponent && (sig_ << 1) != 0; }
-    constexpr bool IsInfinite() const { return Exponent() == kMaxExponent && (sig_ << 1) == 0; }
+    constexpr bool IsNegative() const { return (m_signExponent & 0x8000) != 0; }
+    constexpr bool IsNaN() const { return Exponent() == kMaxExponent && (m_significand << 1) != 0; }
+    constexpr bool IsInfinite() const {
+        return Exponent() == kMaxExponent && (m_significand << 1) == 0;
+    }
     constexpr bool IsFinite() const { return Exponent() != kMaxExponent; }
-    constexpr bool IsZero() const { return Exponent() == 0 && sig_ == 0; }
+    constexpr bool IsZero() const { return Exponent() == 0 && m_significand == 0; }
 
     constexpr Float80 operator-() const {
-        return FromBits(static_cast<std::uint16_t>(se_ ^ 0x8000), sig_);
+        return FromBits(static_cast<std::uint16_t>(m_signExponent ^ 0x8000), m_significand);
     }
 
     // The whole part, toward zero, when it lies in [-2^63, 2^63); false otherwise (NaN too).
@@ -159,13 +161,13 @@ class Float80 {
         }
         const int power = Exponent() - kBias;  // the value lies in [2^power, 2^(power+1))
         if (power >= 63) {
-            if (power == 63 && IsNegative() && sig_ == kIntegerBit) {
+            if (power == 63 && IsNegative() && m_significand == kIntegerBit) {
                 whole = INT64_MIN;
                 return true;
             }
             return false;
         }
-        const std::uint64_t magnitude = sig_ >> (63 - power);
+        const std::uint64_t magnitude = m_significand >> (63 - power);
         whole = IsNegative() ? -static_cast<std::int64_t>(magnitude)
                              : static_cast<std::int64_t>(magnitude);
         return true;
@@ -231,7 +233,8 @@ class Float80 {
         if (a.IsNaN() || b.IsNaN()) {
             return false;
         }
-        return (a.IsZero() && b.IsZero()) || (a.se_ == b.se_ && a.sig_ == b.sig_);
+        return (a.IsZero() && b.IsZero()) ||
+               (a.m_signExponent == b.m_signExponent && a.m_significand == b.m_significand);
     }
     friend constexpr bool operator<(Float80 a, Float80 b) {
         if (a.IsNaN() || b.IsNaN() || (a.IsZero() && b.IsZero())) {
@@ -240,9 +243,11 @@ class Float80 {
         if (a.IsNegative() != b.IsNegative()) {
             return a.IsNegative();
         }
-        const bool smallerMagnitude =
-            a.Exponent() != b.Exponent() ? a.Exponent() < b.Exponent() : a.sig_ < b.sig_;
-        const bool sameMagnitude = a.Exponent() == b.Exponent() && a.sig_ == b.sig_;
+        const bool smallerMagnitude = a.Exponent() != b.Exponent()
+                                          ? a.Exponent() < b.Exponent()
+                                          : a.m_significand < b.m_significand;
+        const bool sameMagnitude =
+            a.Exponent() == b.Exponent() && a.m_significand == b.m_significand;
         return a.IsNegative() ? !smallerMagnitude && !sameMagnitude : smallerMagnitude;
     }
     friend constexpr bool operator>(Float80 a, Float80 b) { return b < a; }
@@ -258,14 +263,14 @@ class Float80 {
         std::uint64_t significand;
     };
 
-    constexpr int Exponent() const { return se_ & kMaxExponent; }
+    constexpr int Exponent() const { return m_signExponent & kMaxExponent; }
 
     constexpr Unpacked Unpack() const {
         if (Exponent() == 0) {  // subnormal: scaled as if its exponent were 1
-            const int shift = std::countl_zero(sig_);
-            return {1 - kBias - 63 - shift, sig_ << shift};
+            const int shift = std::countl_zero(m_significand);
+            return {1 - kBias - 63 - shift, m_significand << shift};
         }
-        return {Exponent() - kBias - 63, sig_};
+        return {Exponent() - kBias - 63, m_significand};
     }
 
     static constexpr Float80 Pack(bool negative, int exponent, std::uint64_t significand) {
@@ -281,19 +286,19 @@ class Float80 {
         return Pack(true, kMaxExponent, kIntegerBit | (kIntegerBit >> 1));
     }
     static constexpr Float80 Quieted(Float80 a) {
-        return FromBits(a.se_, a.sig_ | (kIntegerBit >> 1));
+        return FromBits(a.m_signExponent, a.m_significand | (kIntegerBit >> 1));
     }
     // One NaN operand comes through quieted. Of two, a quiet one wins over a signalling one,
     // then the larger significand.
     static constexpr Float80 PropagateNaN(Float80 a, Float80 b) {
         if (a.IsNaN() && b.IsNaN()) {
-            const bool aQuiet = (a.sig_ & (kIntegerBit >> 1)) != 0;
-            const bool bQuiet = (b.sig_ & (kIntegerBit >> 1)) != 0;
+            const bool aQuiet = (a.m_significand & (kIntegerBit >> 1)) != 0;
+            const bool bQuiet = (b.m_significand & (kIntegerBit >> 1)) != 0;
             if (aQuiet != bQuiet) {
                 return Quieted(aQuiet ? a : b);
             }
-            if (a.sig_ != b.sig_) {
-                return Quieted(a.sig_ > b.sig_ ? a : b);
+            if (a.m_significand != b.m_significand) {
+                return Quieted(a.m_significand > b.m_significand ? a : b);
             }
             return Quieted(a.IsNegative() ? b : a);
         }
@@ -393,8 +398,8 @@ class Float80 {
         return Round(negative, x.exponent - 62, m);
     }
 
-    std::uint64_t sig_ = 0;
-    std::uint16_t se_ = 0;
+    std::uint64_t m_significand = 0;
+    std::uint16_t m_signExponent = 0;
 };
 
 }  // namespace calc

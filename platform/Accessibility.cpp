@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMetaObject>
 
+#include <algorithm>
+
 #include "platform/Bevel.h"
 #include "platform/ComboBox.h"
 #include "platform/Form.h"
@@ -178,9 +180,18 @@ class StatusBarAccessible : public QAccessibleWidget {
 };
 
 // A drop-down list, named by its label (Qt's own names it by its text), valued by its text.
-class ComboBoxAccessible : public QAccessibleWidget {
+// A pick-only list also reads its chosen item as read-only text: over AT-SPI, where a name is
+// the label's, that is where a screen reader finds what is shown.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit ComboBoxAccessible(TComboBox *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface && !List()->isEditable()) {
+            return static_cast<QAccessibleTextInterface *>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -236,6 +247,33 @@ class ComboBoxAccessible : public QAccessibleWidget {
         }
     }
 
+    // The chosen item as text: nothing to select, edit or scroll.
+    QString text(int startOffset, int endOffset) const override {
+        const QString shown = List()->Text();
+        startOffset = std::clamp<int>(startOffset, 0, shown.size());
+        endOffset = endOffset < 0 ? shown.size() : std::clamp<int>(endOffset, 0, shown.size());
+        return shown.mid(startOffset, std::max(0, endOffset - startOffset));
+    }
+    int characterCount() const override { return static_cast<int>(List()->Text().size()); }
+    void selection(int, int *startOffset, int *endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
   private:
     TComboBox *List() const { return static_cast<TComboBox *>(widget()); }
 };
@@ -282,6 +320,27 @@ QAccessibleInterface *Describe(const QString &, QObject *object) {
     return nullptr;
 }
 
+// Names a window's linked controls when it is first shown, before screen readers read it.
+class FirstShowNamer : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            auto *window = qobject_cast<TForm *>(watched);
+            if (window != nullptr && !window->property(kNamedProperty).toBool()) {
+                window->setProperty(kNamedProperty, true);
+                NameLinkedControls(window);
+            }
+        }
+        return false;
+    }
+
+  private:
+    static constexpr const char *kNamedProperty = "platformControlsNamed";
+};
+
 }  // namespace
 
 void InstallAccessibility() {
@@ -289,6 +348,9 @@ void InstallAccessibility() {
     if (!installed) {
         installed = true;
         QAccessible::installFactory(Describe);
+        if (qApp != nullptr) {
+            qApp->installEventFilter(new FirstShowNamer(qApp));
+        }
     }
 }
 

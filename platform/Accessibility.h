@@ -15,8 +15,9 @@ class TLabel;
 
 namespace platform {
 
-// Registers the descriptions with Qt. Once, before any window is created; later calls do
-// nothing.
+// Registers the descriptions with Qt, and names the linked controls of every window at its first
+// showing (NameLinkedControls). Once, from start-up, before any window is created; later calls
+// do nothing.
 void InstallAccessibility();
 
 // The first-created label of `control`'s window linked to it, or none.

@@ -9,7 +9,6 @@
 
 #include <exception>
 
-#include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 
@@ -100,7 +99,6 @@ class TooltipFilter : public QObject {
 void InitializeApplication() {
     InstallFontSubstitutions();
     InstallTooltipTiming();
-    InstallAccessibility();
     // Message boxes and tooltips look as the windows do, whatever the desktop's palette.
     QApplication::setPalette(LightPalette());
 }

@@ -17,9 +17,9 @@ namespace platform {
 constexpr int kHintPauseMs = 500;
 constexpr int kDefaultHintHidePauseMs = 2500;
 
-// Once, before any window is created: font substitutions, tooltip timing, the descriptions
-// for screen readers and the fixed light palette. The style is Fusion unless QT_STYLE_OVERRIDE
-// names another.
+// Once, before any window is created: font substitutions, tooltip timing and the fixed light
+// palette. (Start-up installs the descriptions for screen readers beside it.) The style is Fusion
+// unless QT_STYLE_OVERRIDE names another.
 void InitializeApplication();
 
 // Maps the fonts that the window layouts name to installed look-alikes: "MS Sans Serif" to

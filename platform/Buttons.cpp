@@ -1,12 +1,10 @@
 #include "platform/Buttons.h"
 
-#include <QFocusEvent>
 #include <QKeySequence>
-#include <QMouseEvent>
 
 #include "platform/Geometry.h"
 
-TButtonBase::TButtonBase(QWidget *parent) : QPushButton(parent) {
+TButtonBase::TButtonBase(QWidget *parent) : ControlEvents(parent) {
     setMouseTracking(true);
     // Enter on a focused button presses it, as on any window of the desktop.
     setAutoDefault(true);
@@ -39,22 +37,4 @@ void TButtonBase::Click() {
         window()->setProperty("modalResult", m_modalResult);
     }
     emit OnClick();
-}
-
-void TButtonBase::focusInEvent(QFocusEvent *event) {
-    QPushButton::focusInEvent(event);
-    if (m_enter.FocusIn(event->reason())) {
-        emit OnEnter();
-    }
-}
-
-void TButtonBase::focusOutEvent(QFocusEvent *event) {
-    m_enter.FocusOut(event->reason());
-    QPushButton::focusOutEvent(event);
-}
-
-void TButtonBase::mouseMoveEvent(QMouseEvent *event) {
-    QPushButton::mouseMoveEvent(event);
-    event->accept();
-    emit OnMouseMove();
 }

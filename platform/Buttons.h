@@ -15,10 +15,11 @@
 
 #include <QPushButton>
 
-#include "platform/EnterTracker.h"
+#include "platform/ControlEvents.h"
 #include "platform/Mnemonics.h"
 
-class TButtonBase : public QPushButton, public platform::MnemonicControl {
+class TButtonBase : public platform::ControlEvents<TButtonBase, QPushButton>,
+                    public platform::MnemonicControl {
     Q_OBJECT
     Q_PROPERTY(QString caption READ Caption WRITE setCaption)
     Q_PROPERTY(QColor fontColor READ FontColor WRITE setFontColor)
@@ -49,16 +50,10 @@ class TButtonBase : public QPushButton, public platform::MnemonicControl {
     void OnEnter();
     void OnMouseMove();
 
-  protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
   private:
     QString m_caption;
     int m_modalResult = 0;
     bool m_cancel = false;
-    platform::EnterTracker m_enter;
 };
 
 // A button of the kind that could carry a glyph; ours never do.

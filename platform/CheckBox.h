@@ -11,9 +11,9 @@
 
 #include <QCheckBox>
 
-#include "platform/EnterTracker.h"
+#include "platform/ControlEvents.h"
 
-class TCheckBox : public QCheckBox {
+class TCheckBox : public platform::ControlEvents<TCheckBox, QCheckBox> {
     Q_OBJECT
 
   public:
@@ -25,12 +25,4 @@ class TCheckBox : public QCheckBox {
     void OnClick();
     void OnEnter();
     void OnMouseMove();
-
-  protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-  private:
-    platform::EnterTracker m_enter;
 };

@@ -1,10 +1,9 @@
 #include "platform/ComboBox.h"
 
 #include <QAbstractItemView>
-#include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -29,7 +28,7 @@ class FixedRowDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
+TComboBox::TComboBox(QWidget *parent) : ControlEvents(parent) {
     setMouseTracking(true);
     // activated is raised only by the user's own choices, after the choice is in place.
     connect(this, &QComboBox::activated, this, &TComboBox::UserChose);
@@ -40,6 +39,28 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
         m_textBeforeInsert = currentText();
     });
     connect(model(), &QAbstractItemModel::rowsInserted, this, &TComboBox::KeepStateOverInsert);
+    // The drop-down list marks the chosen row at all times, not only while it is open, and
+    // drops what the pointer or the keys marked in it once it closes without a choice.
+    connect(this, &QComboBox::currentIndexChanged, this, &TComboBox::SelectChosenRow);
+    view()->window()->installEventFilter(this);
+}
+
+void TComboBox::SelectChosenRow() {
+    QItemSelectionModel *rows = view()->selectionModel();
+    const QModelIndex chosen = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+    if (!chosen.isValid()) {
+        rows->clear();
+    } else if (!rows->isSelected(chosen) || rows->currentIndex() != chosen) {
+        rows->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+bool TComboBox::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Hide && watched == view()->window()) {
+        // Later: a pick reads the marked row after the list has closed.
+        QMetaObject::invokeMethod(this, &TComboBox::SelectChosenRow, Qt::QueuedConnection);
+    }
+    return ControlEvents::eventFilter(watched, event);
 }
 
 void TComboBox::KeepStateOverInsert() {
@@ -125,22 +146,4 @@ void TComboBox::UserChose() {
     if (change) {
         emit OnChange();
     }
-}
-
-void TComboBox::focusInEvent(QFocusEvent *event) {
-    QComboBox::focusInEvent(event);
-    if (m_enter.FocusIn(event->reason())) {
-        emit OnEnter();
-    }
-}
-
-void TComboBox::focusOutEvent(QFocusEvent *event) {
-    m_enter.FocusOut(event->reason());
-    QComboBox::focusOutEvent(event);
-}
-
-void TComboBox::mouseMoveEvent(QMouseEvent *event) {
-    QComboBox::mouseMoveEvent(event);
-    event->accept();
-    emit OnMouseMove();
 }

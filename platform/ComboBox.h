@@ -21,12 +21,16 @@
 //    editable list; Enter in its field raises OnChange only when that changed the text.
 //  - Editable list: each change the user types raises OnChange once; setText with a different
 //    text raises OnChange once, synchronously (the same text: nothing).
+//
+// Screen readers: the chosen item is the list's value (and, pick-only, its text); it is the
+// selected row of the drop-down list, open or closed, and each change of it, by the user or by
+// program, is told to them as Qt's own lists tell it (a value change with the new item).
 
 #include <QComboBox>
 
-#include "platform/EnterTracker.h"
+#include "platform/ControlEvents.h"
 
-class TComboBox : public QComboBox {
+class TComboBox : public platform::ControlEvents<TComboBox, QComboBox> {
     Q_OBJECT
     Q_PROPERTY(bool editable READ isEditable WRITE setEditable)
     Q_PROPERTY(QString text READ Text WRITE setText)
@@ -54,21 +58,19 @@ class TComboBox : public QComboBox {
     void OnMouseMove();
 
   protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
   private:
     void NoteStateBeforeUserAction();
     void UserChose();
     void KeepStateOverInsert();
+    void SelectChosenRow();
 
     int m_itemHeight = 0;
     bool m_confirmingText = false;
     QString m_textBefore;
     int m_indexBeforeInsert = -1;
     QString m_textBeforeInsert;
-    platform::EnterTracker m_enter;
 };

@@ -1,11 +1,8 @@
 #include "platform/Edit.h"
 
-#include <QFocusEvent>
-#include <QMouseEvent>
-
 #include "platform/Geometry.h"
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {
+TEdit::TEdit(QWidget *parent) : ControlEvents(parent) {
     setMouseTracking(true);
     // textEdited comes only from the user's own changes, once per change; writes by program
     // raise OnChange in setText.
@@ -34,22 +31,4 @@ QColor TEdit::FontColor() const {
 
 void TEdit::setFontColor(const QColor &color) {
     platform::SetPaletteColor(this, QPalette::Text, color);
-}
-
-void TEdit::focusInEvent(QFocusEvent *event) {
-    QLineEdit::focusInEvent(event);
-    if (m_enter.FocusIn(event->reason())) {
-        emit OnEnter();
-    }
-}
-
-void TEdit::focusOutEvent(QFocusEvent *event) {
-    m_enter.FocusOut(event->reason());
-    QLineEdit::focusOutEvent(event);
-}
-
-void TEdit::mouseMoveEvent(QMouseEvent *event) {
-    QLineEdit::mouseMoveEvent(event);
-    event->accept();
-    emit OnMouseMove();
 }

@@ -16,9 +16,9 @@
 
 #include <QLineEdit>
 
-#include "platform/EnterTracker.h"
+#include "platform/ControlEvents.h"
 
-class TEdit : public QLineEdit {
+class TEdit : public platform::ControlEvents<TEdit, QLineEdit> {
     Q_OBJECT
     Q_PROPERTY(QString text READ Text WRITE setText)
     Q_PROPERTY(QColor color READ Color WRITE setColor)
@@ -39,12 +39,4 @@ class TEdit : public QLineEdit {
     void OnChange();
     void OnEnter();
     void OnMouseMove();
-
-  protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-  private:
-    platform::EnterTracker m_enter;
 };

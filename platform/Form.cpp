@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "platform/Accessibility.h"
 #include "platform/Buttons.h"
 #include "platform/Geometry.h"
 #include "platform/Mnemonics.h"
@@ -103,7 +102,6 @@ void TForm::ApplyWindowFlags() {
 void TForm::showEvent(QShowEvent *event) {
     if (!m_shownBefore) {
         m_shownBefore = true;
-        platform::NameLinkedControls(this);
         if (!m_sizeFixed) {
             setClientSize(size());
         }

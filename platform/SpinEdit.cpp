@@ -1,5 +1,6 @@
 #include "platform/SpinEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <limits>
 
 #include "calc/Conversions.h"
-#include "locale/DecimalSeparator.h"
 #include "platform/Application.h"
 
 namespace {
@@ -196,21 +196,20 @@ namespace {
 
 constexpr int kButtonWidth = 15;
 
-// The characters of `text` that typing into a spin box refuses, in order.
-QString RefusedCharacters(const QString &text) {
-    static const QString separator = QString::fromStdString(discplan::UserDecimalSeparator());
+}  // namespace
+
+QString TCSpinEdit::RefusedCharacters(const QString &text) const {
     QString refused;
     for (QChar c : text) {
         const bool digit = c.unicode() >= u'0' && c.unicode() <= u'9';
-        if (!digit && c != u'+' && c != u'-' && !separator.contains(c)) {
+        if (!digit && c != u'+' && c != u'-' && !m_separator.contains(c)) {
             refused.append(c);
         }
     }
     return refused;
 }
 
-// Whether `after` holds a refused character that `before` did not.
-bool AddsRefused(const QString &before, const QString &after) {
+bool TCSpinEdit::AddsRefused(const QString &before, const QString &after) const {
     QString remaining = RefusedCharacters(before);
     for (QChar c : RefusedCharacters(after)) {
         const qsizetype at = remaining.indexOf(c);
@@ -221,8 +220,6 @@ bool AddsRefused(const QString &before, const QString &after) {
     }
     return false;
 }
-
-}  // namespace
 
 TCSpinEdit::TCSpinEdit(QWidget *parent) : QWidget(parent), m_edit(new QLineEdit(this)) {
     m_edit->setObjectName(QStringLiteral("edit"));
@@ -255,7 +252,14 @@ void TCSpinEdit::setText(const QString &text) {
     }
     m_edit->setText(text);
     m_lastText = text;
+    TellNewValue();
     emit OnChange();
+}
+
+void TCSpinEdit::TellNewValue() {
+    // The field tells its new text itself; the box tells its value.
+    QAccessibleValueChangeEvent changed(this, PeekValue());
+    QAccessible::updateAccessibility(&changed);
 }
 
 std::optional<int> TCSpinEdit::TextValue() const {
@@ -314,6 +318,7 @@ void TCSpinEdit::UserEdited(const QString &text) {
         return;
     }
     m_lastText = text;
+    TellNewValue();
     emit OnChange();
 }
 

@@ -11,9 +11,10 @@
 // Signals (events): OnChange(), OnEnter(), OnMouseMove().
 //
 // What the window relies on:
-//  1. Typing is filtered: digits, "+", "-" and the user's decimal separator are taken; any
-//     other character is refused with the system beep and the text stays (a paste that holds
-//     a refused character is refused whole).
+//  1. Typing is filtered: digits, "+", "-" and the decimal separator are taken; any other
+//     character is refused with the system beep and the text stays (a paste that holds a
+//     refused character is refused whole). The separator is "." until whoever creates the box
+//     gives the user's (SetDecimalSeparator), as the window does with the one it was given.
 //  2. Value() reads the text as a whole number; when the text is none, the minimum is written
 //     back (raising OnChange before Value returns) and returned. Reading does not clamp.
 //  3. When the focus leaves the box and minValue differs from maxValue, the value is clamped
@@ -69,6 +70,9 @@ class TCSpinEdit : public QWidget {
     QString Text() const;
     void setText(const QString &text);
 
+    QString DecimalSeparator() const { return m_separator; }
+    void SetDecimalSeparator(const QString &separator) { m_separator = separator; }
+
     void StepUp() { Step(+1); }
     void StepDown() { Step(-1); }
 
@@ -90,7 +94,12 @@ class TCSpinEdit : public QWidget {
     qint64 Clamped(qint64 value) const;
     void Step(int delta);
     void UserEdited(const QString &text);
+    void TellNewValue();
     bool FilterKey(QKeyEvent *event);
+    // The characters of `text` that typing into the box refuses, in order.
+    QString RefusedCharacters(const QString &text) const;
+    // Whether `after` holds a refused character that `before` did not.
+    bool AddsRefused(const QString &before, const QString &after) const;
     void LeaveBox();
 
     QLineEdit *m_edit;
@@ -99,6 +108,7 @@ class TCSpinEdit : public QWidget {
     int m_minValue = 0;
     int m_maxValue = 0;
     QString m_lastText;
+    QString m_separator = QStringLiteral(".");
     bool m_reverting = false;
     platform::EnterTracker m_enter;
 };

@@ -20,10 +20,11 @@ DISCPLAN_RUN_PACKAGES=(
 )
 
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and
-# the Debian package (file and dpkg-dev compute the package's Depends); the real encodes of
+# the Debian package (file and dpkg-dev compute the package's Depends); the UI tests switch
+# Qt's accessibility on through its platform layer (qt6-base-private-dev); the real encodes of
 # discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to.
 DISCPLAN_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
   desktop-file-utils appstream dpkg-dev file lintian
   ffmpeg dvdauthor genisoimage
 )

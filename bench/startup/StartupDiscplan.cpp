@@ -11,6 +11,7 @@
 
 #include "app/Windows.h"
 #include "bench/startup/FirstShow.h"
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "ui/main/Main.h"
 
@@ -42,6 +43,7 @@ void TimeFirstAboutOpening() {
 int main(int argc, char **argv) {
     TApplication application(argc, argv);
     platform::InitializeApplication();
+    platform::InstallAccessibility();
     discplan::CreateWindows();
     if (argc > 1 && std::strcmp(argv[1], "--about") == 0) {
         TimeFirstAboutOpening();

@@ -163,17 +163,43 @@ TEST(TCSpinEditTest, ReadingDoesNotClamp) {
 }
 
 TEST(TCSpinEditTest, TypingRefusesEverythingButDigitsSignsAndTheSeparator) {
-    SpinFixture f(0, 999, "", false);
-    const QString separator = QString::fromStdString(discplan::UserDecimalSeparator());
-    f.Forget();
-    QTest::keyClicks(f.Edit(), "1a2 b");
-    EXPECT_EQ(f.spin->Text(), "12");
-    EXPECT_EQ(f.beeps, 3);
-    QTest::keyClicks(f.Edit(), "+-" + separator + "3");
-    EXPECT_EQ(f.spin->Text(), "12+-" + separator + "3");
-    EXPECT_EQ(f.beeps, 3);
-    // Every accepted key was one change; the refused ones raised nothing.
-    EXPECT_EQ(f.seen.size(), 6);
+    struct Case {
+        QString given;     // handed to the box; empty: none given
+        QString accepted;  // the separator typing takes
+        QString refused;   // the other one
+    };
+    const Case cases[] = {
+        {"", ".", ","},
+        {".", ".", ","},
+        {",", ",", "."},
+        // The user's own, as the window hands it over.
+        {QString::fromStdString(discplan::UserDecimalSeparator()),
+         QString::fromStdString(discplan::UserDecimalSeparator()), "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        SpinFixture f(0, 999, "", false);
+        if (!c.given.isEmpty()) {
+            f.spin->SetDecimalSeparator(c.given);
+        }
+        EXPECT_EQ(f.spin->DecimalSeparator(), c.accepted);
+        f.Forget();
+        QTest::keyClicks(f.Edit(), "1a2 b");
+        EXPECT_EQ(f.spin->Text(), "12");
+        EXPECT_EQ(f.beeps, 3);
+        QTest::keyClicks(f.Edit(), "+-" + c.accepted + "3");
+        EXPECT_EQ(f.spin->Text(), "12+-" + c.accepted + "3");
+        EXPECT_EQ(f.beeps, 3);
+        QTest::keyClicks(f.Edit(), c.refused);
+        EXPECT_EQ(f.spin->Text(), "12+-" + c.accepted + "3");
+        EXPECT_EQ(f.beeps, 4);
+        // A paste that holds the other separator is refused whole as well.
+        f.Edit()->insert("4" + c.refused);
+        EXPECT_EQ(f.spin->Text(), "12+-" + c.accepted + "3");
+        EXPECT_EQ(f.beeps, 5);
+        // Every accepted key was one change; the refused ones raised nothing.
+        EXPECT_EQ(f.seen.size(), 6);
+    }
 }
 
 TEST(TCSpinEditTest, APasteWithARefusedCharacterIsRefusedWhole) {

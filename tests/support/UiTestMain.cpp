@@ -1,10 +1,12 @@
 // The main of every UI test program: Qt on the offscreen platform unless a platform is named,
-// the application initialised as Discplan does it, and the guards of the fixture installed.
+// the application initialised as Discplan does it (the descriptions for screen readers
+// included), and the guards of the fixture installed.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/QtMessageGuard.h"
@@ -17,6 +19,7 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     platform::InitializeApplication();
+    platform::InstallAccessibility();
 
     uitest::InstallQtMessageGuard();
     uitest::InstallDialogGuard();

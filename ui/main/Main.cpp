@@ -28,6 +28,9 @@ TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
     : TForm(parent), m_engine(*this, decimalSeparator) {
     setupUi(this);
     setWindowTitle(Caption());
+    for (TCSpinEdit *spin : {NumTracksEdit, NumDisksEdit}) {
+        spin->SetDecimalSeparator(QString::fromStdString(decimalSeparator));
+    }
     m_noteHint = StatusBar1->PanelText();
     // The stored numbers are written with a point; they are shown with the user's separator.
     // Nothing is calculated yet, so their change handlers are kept quiet.

@@ -1,6 +1,8 @@
 // The main window's events: presets, guarded recalculation, hints, the check box, closing.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 
 #include "platform/Application.h"
 #include "tests/ui/main/MainWindowFixture.h"
@@ -104,6 +106,21 @@ TEST_F(DecimalCommaTest, PresetsWriteTheirSizeWithTheCommaAndTypingReadsIt) {
     TypeOver(FieldOf(w().SizeEdit), "4.7");
     EXPECT_EQ(w().RecalculationCount(), before + 4);  // only "4"
     EXPECT_EQ(boxes.Dialogs(), std::vector<uitest::RecordedDialog>{});
+}
+
+// The spin boxes take the window's separator, not the point or the locale's own.
+TEST_F(DecimalCommaTest, SpinBoxesTakeTheWindowsSeparator) {
+    for (TCSpinEdit *spin : {w().NumTracksEdit, w().NumDisksEdit}) {
+        EXPECT_EQ(spin->DecimalSeparator(), ",");
+    }
+    int beeps = 0;
+    platform::SetBeepHandler([&] { ++beeps; });
+    w().NumTracksEdit->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma);
+    EXPECT_EQ(beeps, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+    EXPECT_EQ(beeps, 1);
+    platform::SetBeepHandler({});
 }
 
 TEST_F(MainWindowTest, PresetRecalculatesOnceForEachChangedFieldThenOnceMore) {
