@@ -15,6 +15,7 @@
 #include "calc/Engine.h"
 #include "calc/Exceptions.h"
 #include "calc/Media.h"
+#include "calc/Translate.h"
 #include "version.h"
 
 namespace discplan {
@@ -22,6 +23,9 @@ namespace discplan {
 namespace calccmd {
 
 namespace {
+
+using calc::Substitute;
+using calc::Tr;
 
 // What one command (or one batch line) gives: the exit code, the JSON result and the lines.
 struct Outcome {
@@ -44,19 +48,24 @@ std::string PlainLines(const Run &run) {
     std::string lines;
     const calc::MediaType *media = calc::MediaTypeAt(run.controls.ItemIndex(Control::TypeBox));
     if (media != nullptr && results.maxKbps) {
-        lines += std::string("Max bitrate (") + media->name +
-                 ") = " + calc::WholeToText(*results.maxKbps) + " kilobits/second\n";
+        lines += Substitute(Tr("Max bitrate (%1) = %2 kilobits/second"),
+                            {media->name, calc::WholeToText(*results.maxKbps)}) +
+                 "\n";
     }
     if (results.overheadMb) {
-        lines += "MPEG/Author Overhead: " + calc::WholeToText(*results.overheadMb) + " MB\n";
+        lines += Substitute(Tr("MPEG/Author Overhead: %1 MB"),
+                            {calc::WholeToText(*results.overheadMb)}) +
+                 "\n";
     }
     if (results.bitrateKbps) {
-        lines += "Bitrate needs to be " + calc::WholeToText(*results.bitrateKbps) +
-                 " kilobits/second.\n";
+        lines += Substitute(Tr("Bitrate needs to be %1 kilobits/second."),
+                            {calc::WholeToText(*results.bitrateKbps)}) +
+                 "\n";
     }
     if (results.bitrateBps) {
-        lines +=
-            "Bitrate needs to be " + calc::WholeToText(*results.bitrateBps) + " bits/second.\n";
+        lines += Substitute(Tr("Bitrate needs to be %1 bits/second."),
+                            {calc::WholeToText(*results.bitrateBps)}) +
+                 "\n";
     }
     if (results.audioKb) {
         lines += calc::AudioSizeText(*results.audioKb, *results.audioMb) + "\n";
@@ -75,28 +84,28 @@ std::optional<Solution> Solve(const Options &options, const std::string &separat
     const auto solve = Value(options, "solve");
     if (!solve) {
         if (Value(options, "bitrate")) {
-            throw UsageError{"--bitrate goes with --solve"};
+            throw UsageError{Tr("--bitrate goes with --solve")};
         }
         return std::nullopt;
     }
     const auto bitrateText = Value(options, "bitrate");
     if (!bitrateText) {
-        throw UsageError{"--solve needs --bitrate KBPS"};
+        throw UsageError{Tr("--solve needs --bitrate KBPS")};
     }
     double kbps = 0;
     try {
         kbps = calc::DecimalFromText(*bitrateText, separator);
     } catch (const calc::Exception &failure) {
-        throw UsageError{"--bitrate: " + calc::ReportMessage(failure.Message)};
+        throw UsageError{"--bitrate: " + calc::ReportMessage(Tr(failure.Message))};
     }
     if (!(kbps > 0)) {
-        throw UsageError{"--bitrate must be above 0"};
+        throw UsageError{Tr("--bitrate must be above 0")};
     }
     if (*solve != "discs" && *solve != "duration") {
-        throw UsageError{"--solve takes discs or duration, not '" + *solve + "'"};
+        throw UsageError{Substitute(Tr("--solve takes discs or duration, not '%1'"), {*solve})};
     }
     if (Value(options, *solve)) {
-        throw UsageError{"--solve " + *solve + " finds --" + *solve + "; do not give it"};
+        throw UsageError{Substitute(Tr("--solve %1 finds --%1; do not give it"), {*solve})};
     }
     calc::TextControls check(separator);
     Prepare(options, check);  // usage errors before any search
@@ -114,13 +123,15 @@ void AddFailures(const Run &run, Outcome &outcome) {
                                            {"option", option ? Json(*option) : Json(nullptr)}});
         outcome.errors += failure.message + "\n" + failure.sentence + "\n";
         if (option) {
-            // A conversion message quotes the text; an overflow of the number itself does not.
-            const std::string text = "'" + run.controls.Text(*failure.control) + "'";
-            outcome.errors += "discplan-calc: " + *option + ": " +
-                              (failure.message.find(text) != std::string::npos
-                                   ? failure.message
-                                   : text + " is out of range (" + failure.message + ")") +
-                              "\n";
+            // A conversion message quotes the text (in the quotes of the user's language); an
+            // overflow of the number itself does not.
+            const std::string text = run.controls.Text(*failure.control);
+            outcome.errors +=
+                "discplan-calc: " + *option + ": " +
+                (failure.message.find(text) != std::string::npos
+                     ? failure.message
+                     : Substitute(Tr("'%1' is out of range (%2)"), {text, failure.message})) +
+                "\n";
         }
     }
 }
@@ -134,10 +145,12 @@ void AddSolution(const Solution &solution, const Options &options, Outcome &outc
     }
     const Json &answer = *solution.answer;
     if (answer.contains("discs")) {
-        outcome.lines += "Fewest discs: " + answer["discs"].dump() + "\n";
+        outcome.lines += Substitute(Tr("Fewest discs: %1"), {answer["discs"].dump()}) + "\n";
     } else {
-        outcome.lines += "Longest running time: " + answer["duration_s"].dump() + " seconds (" +
-                         solution.at.values.at("duration") + " minutes)\n";
+        outcome.lines +=
+            Substitute(Tr("Longest running time: %1 seconds (%2 minutes)"),
+                       {answer["duration_s"].dump(), solution.at.values.at("duration")}) +
+            "\n";
     }
 }
 
@@ -281,14 +294,14 @@ Outcome Command(const Options &given, const std::string &separator) {
         AddSolution(*solution, options, outcome);
     }
     if (!problem.empty() && !json.contains("error")) {
-        json["error"] = "no plan: " + problem;
+        json["error"] = Substitute(Tr("no plan: %1"), {problem});
     }
     if (!problem.empty()) {
-        outcome.errors += "discplan-calc: no plan: " + problem + "\n";
+        outcome.errors += "discplan-calc: " + Substitute(Tr("no plan: %1"), {problem}) + "\n";
     }
     outcome.lines += PlainLines(run);
     if (options.explain) {
-        outcome.lines += "Steps:\n";
+        outcome.lines += Tr("Steps:") + "\n";
         for (const Step &step : run.steps.steps) {
             outcome.lines += FormatStep(step, separator);
         }
@@ -296,6 +309,22 @@ Outcome Command(const Options &given, const std::string &separator) {
     outcome.code = json["ok"].get<bool>() ? 0 : 1;
     if (options.ffmpeg || options.checkFit) {
         HandOffTo(options, run, separator, outcome);
+    }
+    return outcome;
+}
+
+// JSON is read by scripts: its texts stay English whatever the user's language, while what goes
+// to standard error, read by a person, speaks it.
+Outcome JsonCommand(const Options &options, const std::string &separator) {
+    Outcome outcome;
+    try {
+        const calc::UntranslatedScope english;
+        outcome = Command(options, separator);
+    } catch (const UsageError &) {
+        return Command(options, separator);  // throws the same error in the user's language
+    }
+    if (!outcome.errors.empty()) {
+        outcome.errors = Command(options, separator).errors;
     }
     return outcome;
 }
@@ -312,12 +341,12 @@ Json BatchObject(const std::string &line) {
         object = Json::parse(line);
     } catch (const Json::out_of_range &) {
         // nlohmann reads a number beyond a double's range as an error of its own.
-        throw UsageError{"a number is out of JSON's range"};
+        throw UsageError{Tr("a number is out of JSON's range")};
     } catch (const Json::exception &) {
-        throw UsageError{"not a JSON object"};
+        throw UsageError{Tr("not a JSON object")};
     }
     if (!object.is_object()) {
-        throw UsageError{"not a JSON object"};
+        throw UsageError{Tr("not a JSON object")};
     }
     return object;
 }
@@ -329,7 +358,7 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
     for (const auto &[key, value] : object.items()) {
         const OptionRow *row = FindOption(key);
         if (row != nullptr && !row->inBatch) {
-            throw UsageError{"'" + key + "' has no place in a batch line"};
+            throw UsageError{Substitute(Tr("'%1' has no place in a batch line"), {key})};
         }
         if (row != nullptr && row->list != nullptr) {
             // A text or a list replaces the command line's.
@@ -347,15 +376,15 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
             } else if (value.is_number()) {
                 options.values[key] = calc::WithDecimalSeparator(value.dump(), separator);
             } else {
-                throw UsageError{"'" + key + "' needs a text or a number"};
+                throw UsageError{Substitute(Tr("'%1' needs a text or a number"), {key})};
             }
         } else if (bool *flag = Flag(options, key)) {
             if (!value.is_boolean()) {
-                throw UsageError{"'" + key + "' needs true or false"};
+                throw UsageError{Substitute(Tr("'%1' needs true or false"), {key})};
             }
             *flag = value.get<bool>();
         } else {
-            throw UsageError{"unknown option '" + key + "'"};
+            throw UsageError{Substitute(Tr("unknown option '%1'"), {key})};
         }
     }
     return Command(options, separator);
@@ -409,14 +438,17 @@ int RunCalcCommand(const std::vector<std::string> &args, const std::string &deci
             return 0;
         }
         if (options.batch) {
+            const calc::UntranslatedScope english;
             return RunBatch(options, decimalSeparator, in, out);
         }
-        const Outcome outcome = Command(options, decimalSeparator);
+        const Outcome outcome = options.json ? JsonCommand(options, decimalSeparator)
+                                             : Command(options, decimalSeparator);
         err << outcome.errors;
         out << (options.json ? Dump(outcome.json, 2) + "\n" : outcome.lines);
         return outcome.code;
     } catch (const UsageError &usage) {
-        err << "discplan-calc: " << usage.what << " (see discplan-calc --help)\n";
+        err << "discplan-calc: " << Substitute(Tr("%1 (see discplan-calc --help)"), {usage.what})
+            << "\n";
         return 2;
     }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "calc/Media.h"
+#include "calc/Translate.h"
 
 namespace discplan::calccmd {
 
@@ -30,8 +31,9 @@ std::string Text() {
 const std::array kOptions{
     OptionRow{"media",
               [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
-              "media type; loads its preset first (default DVD)"},
-    OptionRow{"duration", Text, "running time in minutes", nullptr, Control::DurationEdit},
+              calc::TrNoop("media type; loads its preset first (default DVD)")},
+    OptionRow{"duration", Text, calc::TrNoop("running time in minutes"), nullptr,
+              Control::DurationEdit},
     OptionRow{"source",
               [] { return std::string("FILE"); },
               "read the running time from a video file (again for more: their total)",
@@ -42,27 +44,36 @@ const std::array kOptions{
               &Options::sources},
     OptionRow{"source-audio", nullptr, "also take the tracks and the audio bitrate from them",
               &Options::sourceAudio},
-    OptionRow{"audio", Text, "audio bitrate of one track, kilobits/second", nullptr,
+    OptionRow{"audio", Text, calc::TrNoop("audio bitrate of one track, kilobits/second"), nullptr,
               Control::AudioBox},
-    OptionRow{"tracks", Text, "number of audio tracks", nullptr, Control::NumTracksEdit},
-    OptionRow{"size", Text, "size of one disc, in the unit of --unit", nullptr, Control::SizeEdit},
+    OptionRow{"tracks", Text, calc::TrNoop("number of audio tracks"), nullptr,
+              Control::NumTracksEdit},
+    OptionRow{"size", Text, calc::TrNoop("size of one disc, in the unit of --unit"), nullptr,
+              Control::SizeEdit},
     OptionRow{"unit",
               [] { return Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }); },
-              "unit of the disc size"},
-    OptionRow{"discs", Text, "number of discs", nullptr, Control::NumDisksEdit},
+              calc::TrNoop("unit of the disc size")},
+    OptionRow{"discs", Text, calc::TrNoop("number of discs"), nullptr, Control::NumDisksEdit},
     OptionRow{"kilobit",
               [] { return Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }); },
-              "bits per kilobit"},
-    OptionRow{"free", Text, "megabytes kept free on each disc", nullptr, Control::FreeSpaceEdit},
-    OptionRow{"ignore-max", nullptr, "do not cap the bitrate at the media's maximum",
+              calc::TrNoop("bits per kilobit")},
+    OptionRow{"free", Text, calc::TrNoop("megabytes kept free on each disc"), nullptr,
+              Control::FreeSpaceEdit},
+    OptionRow{"ignore-max", nullptr, calc::TrNoop("do not cap the bitrate at the media's maximum"),
               &Options::ignoreMax},
-    OptionRow{"json", nullptr, "print one JSON object instead of lines", &Options::json, {}, false},
-    OptionRow{"explain", nullptr, "also list every step of the calculation with its unit",
+    OptionRow{"json",
+              nullptr,
+              calc::TrNoop("print one JSON object instead of lines"),
+              &Options::json,
+              {},
+              false},
+    OptionRow{"explain", nullptr,
+              calc::TrNoop("also list every step of the calculation with its unit"),
               &Options::explain},
     OptionRow{"solve", [] { return std::string("discs|duration"); },
-              "find the fewest discs or the longest running time"},
+              calc::TrNoop("find the fewest discs or the longest running time")},
     OptionRow{"bitrate", [] { return std::string("KBPS"); },
-              "the video bitrate (kilobits/second) that --solve must reach"},
+              calc::TrNoop("the video bitrate (kilobits/second) that --solve must reach")},
     OptionRow{"ffmpeg", nullptr, "print the two passes of an ffmpeg encode that meets the plan",
               &Options::ffmpeg},
     OptionRow{"output", [] { return std::string("FILE"); },
@@ -77,14 +88,15 @@ const std::array kOptions{
               &Options::checkFit,
               {},
               false},
-    OptionRow{"batch",
-              nullptr,
-              "read JSON objects, one a line, from standard input; write one result a line",
-              &Options::batch,
-              {},
-              false},
-    OptionRow{"help", nullptr, "show this help", &Options::help, {}, false, "-h"},
-    OptionRow{"version", nullptr, "show the version", &Options::version, {}, false},
+    OptionRow{
+        "batch",
+        nullptr,
+        calc::TrNoop("read JSON objects, one a line, from standard input; write one result a line"),
+        &Options::batch,
+        {},
+        false},
+    OptionRow{"help", nullptr, calc::TrNoop("show this help"), &Options::help, {}, false, "-h"},
+    OptionRow{"version", nullptr, calc::TrNoop("show the version"), &Options::version, {}, false},
 };
 
 // The default media type the help names is the first row of the media table.
@@ -109,44 +121,64 @@ const OptionRow *OptionOf(Control input) {
 }
 
 std::string Help() {
-    std::string help =
-        "Usage: discplan-calc [OPTION]...\n"
-        "Works out the video bitrate that fills the discs, as Discplan's window does.\n"
-        "\n";
+    std::string help = calc::Tr(
+                           "Usage: discplan-calc [OPTION]...\n"
+                           "Works out the video bitrate that fills the discs, as Discplan's "
+                           "window does.\n") +
+                       "\n";
     for (const OptionRow &row : kOptions) {
         std::string name = std::string(row.shortName != nullptr ? row.shortName : "") +
                            (row.shortName != nullptr ? ", --" : "--") + row.name;
         if (row.argument != nullptr) {
             name += " " + row.argument();
         }
-        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') + row.help +
-                "\n";
+        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') +
+                calc::Tr(row.help) + "\n";
     }
-    return help +
-           "\n"
-           "Every option also takes the --name=TEXT form, so that any text can be given, an empty\n"
-           "one or one starting with \"-\" included; \"--\" ends the options. Texts are used\n"
-           "exactly as typed; numbers use the decimal symbol of the current locale (LC_NUMERIC),\n"
-           "the presets' numbers included; scripts that want a point set LC_ALL=C.\n"
-           "\n"
-           "--solve discs gives the fewest discs (1 to 99), --solve duration the longest running\n"
-           "time in whole seconds, at which the calculation gives at least --bitrate KBPS.\n"
-           "\n"
-           "--source reads a video file's running time (from its container, or estimated from its\n"
-           "bitrate); given more than once, the files' total. --source-audio also sets --tracks\n"
-           "and --audio from their audio streams, every track at the highest bitrate found.\n"
-           "\n"
-           "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX shell;\n"
-           "the input is the --source (INPUT without one). They never replace an existing file\n"
-           "unless --overwrite is given. --check-fit takes the files after the options (a name\n"
-           "starting with \"-\" after \"--\") and exits 1 when they do not fit.\n"
-           "\n"
-           "A --batch line is an object whose keys are the long option names, for example\n"
+    // Option names, arguments and examples are not translated: the completion reads them here.
+    return help + "\n" +
+           calc::Tr(
+               "Every option also takes the --name=TEXT form, so that any text can be given, "
+               "an empty\n"
+               "one or one starting with \"-\" included; \"--\" ends the options. Texts are "
+               "used\n"
+               "exactly as typed; numbers use the decimal symbol of the current locale "
+               "(LC_NUMERIC),\n"
+               "the presets' numbers included; scripts that want a point set LC_ALL=C.\n") +
+           "\n" +
+           calc::Tr(
+               "--solve discs gives the fewest discs (1 to 99), --solve duration the longest "
+               "running\n"
+               "time in whole seconds, at which the calculation gives at least --bitrate "
+               "KBPS.\n") +
+           "\n" +
+           std::string(
+               "--source reads a video file's running time (from its container, or estimated "
+               "from its\n"
+               "bitrate); given more than once, the files' total. --source-audio also sets "
+               "--tracks\n"
+               "and --audio from their audio streams, every track at the highest bitrate "
+               "found.\n") +
+           "\n" +
+           std::string(
+               "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX "
+               "shell;\n"
+               "the input is the --source (INPUT without one). They never replace an existing "
+               "file\n"
+               "unless --overwrite is given. --check-fit takes the files after the options (a "
+               "name\n"
+               "starting with \"-\" after \"--\") and exits 1 when they do not fit.\n") +
+           "\n" +
+           calc::Tr(
+               "A --batch line is an object whose keys are the long option names, for "
+               "example\n") +
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
-           "\n"
-           "Exit status: 0 when nothing was reported, 1 when the calculation reported a failure,\n"
-           "its plan leaves no room for video, a solve found no answer, a --source file could\n"
-           "not be read or the files of --check-fit do not fit, 2 for a usage error.\n";
+           "\n" +
+           calc::Tr(
+               "Exit status: 0 when nothing was reported, 1 when the calculation reported a "
+               "failure,\n"
+               "its plan leaves no room for video or a solve found no answer, 2 for a usage "
+               "error.\n");
 }
 
 bool SameName(const std::string &a, const char *b) {
@@ -188,7 +220,7 @@ void Parse(const std::vector<std::string> &args, Options &options) {
         if (arg.rfind("--", 0) != 0) {
             // A name starting with "-" goes after "--".
             if (arg.size() > 1 && arg[0] == '-') {
-                throw UsageError{"unexpected argument '" + arg + "'"};
+                throw UsageError{calc::Substitute(calc::Tr("unexpected argument '%1'"), {arg})};
             }
             options.files.push_back(arg);
             continue;
@@ -202,16 +234,16 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             } else if (i + 1 < args.size()) {
                 SetValue(options, *FindOption(name), args[++i]);
             } else {
-                throw UsageError{"option '--" + name + "' needs a value"};
+                throw UsageError{calc::Substitute(calc::Tr("option '--%1' needs a value"), {name})};
             }
             continue;
         }
         bool *flag = Flag(options, name);
         if (flag == nullptr) {
-            throw UsageError{"unknown option '--" + name + "'"};
+            throw UsageError{calc::Substitute(calc::Tr("unknown option '--%1'"), {name})};
         }
         if (equals != std::string::npos) {
-            throw UsageError{"option '--" + name + "' takes no value"};
+            throw UsageError{calc::Substitute(calc::Tr("option '--%1' takes no value"), {name})};
         }
         *flag = true;
     }

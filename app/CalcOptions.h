@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/Controls.h"
+#include "calc/Translate.h"
 
 namespace discplan::calccmd {
 
@@ -29,7 +30,7 @@ int IndexOf(const Table &table, const std::string &value, const char *what) {
             return static_cast<int>(i);
         }
     }
-    throw UsageError{"unknown " + std::string(what) + " '" + value + "'"};
+    throw UsageError{calc::Substitute(calc::Tr("unknown %1 '%2'"), {calc::Tr(what), value})};
 }
 
 struct Options {

@@ -7,21 +7,23 @@
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "calc/Media.h"
+#include "calc/Translate.h"
 
 namespace discplan::calccmd {
 
 void Prepare(const Options &options, calc::TextControls &controls) {
     controls.LoadPreset(IndexOf(calc::kMediaTypes,
                                 Value(options, "media").value_or(calc::kMediaTypes[0].name),
-                                "media type"));
+                                calc::TrNoop("media type")));
     if (auto unit = Value(options, "unit")) {
-        controls.SetItemIndex(Control::SizeBox, IndexOf(calc::kSizeUnits, *unit, "unit"));
+        controls.SetItemIndex(Control::SizeBox,
+                              IndexOf(calc::kSizeUnits, *unit, calc::TrNoop("unit")));
     }
     if (auto kilobit = Value(options, "kilobit")) {
         const auto row = std::find_if(calc::kBitsPerKilobit.begin(), calc::kBitsPerKilobit.end(),
                                       [&](const char *k) { return *kilobit == k; });
         if (row == calc::kBitsPerKilobit.end())
-            throw UsageError{"bits per kilobit must be 1000 or 1024"};
+            throw UsageError{calc::Tr("bits per kilobit must be 1000 or 1024")};
         controls.SetItemIndex(Control::BitsPerKiloBox,
                               static_cast<int>(row - calc::kBitsPerKilobit.begin()));
     }
@@ -57,9 +59,10 @@ namespace {
 // Bytes as whole megabytes, the fraction dropped as in the window's size lines.
 std::string Megabytes(double bytes) {
     const double mb = std::trunc(bytes / 1048576);  // exact: a power of two
-    return (std::fabs(mb) < 0x1p53 ? calc::WholeToText(static_cast<std::int64_t>(mb))
-                                   : calc::DecimalText(mb, ".")) +
-           " MB";
+    return calc::Substitute(
+        calc::Tr("%1 MB"),
+        {std::fabs(mb) < 0x1p53 ? calc::WholeToText(static_cast<std::int64_t>(mb))
+                                : calc::DecimalText(mb, ".")});
 }
 
 }  // namespace
@@ -69,16 +72,18 @@ std::string FitProblem(const calc::Results &results) {
         return "";
     }
     if (!(*results.seconds > 0)) {
-        return "the running time must be above 0 minutes";
+        return calc::Tr("the running time must be above 0 minutes");
     }
-    const std::string hold = "the discs hold " + Megabytes(*results.totalBytes);
+    const std::string total = Megabytes(*results.totalBytes);
     if (!(*results.audioBytes < *results.totalBytes)) {
-        return "the audio alone needs " + Megabytes(*results.audioBytes) + ", " + hold;
+        return calc::Substitute(calc::Tr("the audio alone needs %1, the discs hold %2"),
+                                {Megabytes(*results.audioBytes), total});
     }
     const double need = *results.audioBytes + *results.overheadBytes + *results.freeBytes;
-    return "the audio (" + Megabytes(*results.audioBytes) + "), the authoring overhead (" +
-           Megabytes(*results.overheadBytes) + ") and the space kept free (" +
-           Megabytes(*results.freeBytes) + ") need " + Megabytes(need) + ", " + hold;
+    return calc::Substitute(calc::Tr("the audio (%1), the authoring overhead (%2) and the space "
+                                     "kept free (%3) need %4, the discs hold %5"),
+                            {Megabytes(*results.audioBytes), Megabytes(*results.overheadBytes),
+                             Megabytes(*results.freeBytes), Megabytes(need), total});
 }
 
 }  // namespace discplan::calccmd

@@ -4,6 +4,7 @@
 
 #include "app/CalcRun.h"
 #include "calc/Conversions.h"
+#include "calc/Translate.h"
 
 namespace discplan::calccmd {
 
@@ -43,8 +44,9 @@ Solution SolveDiscs(const Options &options, const std::string &separator, double
         }
     }
     solution.at = options;
-    solution.error = "no number of discs from 1 to " + std::to_string(kMostDiscs) + " gives " +
-                     DecimalText(kbps, ".") + " kilobits/second";
+    solution.error =
+        calc::Substitute(calc::Tr("no number of discs from 1 to %1 gives %2 kilobits/second"),
+                         {std::to_string(kMostDiscs), DecimalText(kbps, ".")});
     return solution;
 }
 
@@ -56,7 +58,8 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
         return Reaches(probe, separator, kbps);
     };
     if (!reaches(1)) {
-        solution.error = "not even one second gives " + DecimalText(kbps, ".") + " kilobits/second";
+        solution.error = calc::Substitute(calc::Tr("not even one second gives %1 kilobits/second"),
+                                          {DecimalText(kbps, ".")});
         return solution;
     }
     // The bitrate falls as the running time grows: widen until it falls short, then halve.
@@ -65,9 +68,9 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
     while (reaches(bad)) {
         good = bad;
         if (bad >= kLongestSeconds) {
-            solution.error = "every running time up to " + std::to_string(kLongestSeconds) +
-                             " seconds gives at least " + DecimalText(kbps, ".") +
-                             " kilobits/second";
+            solution.error = calc::Substitute(
+                calc::Tr("every running time up to %1 seconds gives at least %2 kilobits/second"),
+                {std::to_string(kLongestSeconds), DecimalText(kbps, ".")});
             return solution;
         }
         bad *= 2;

@@ -4,6 +4,7 @@
 
 #include "app/Windows.h"
 #include "calc/Exceptions.h"
+#include "calc/Translate.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -27,7 +28,7 @@ int RunDiscplan(const std::vector<std::string> &files) {
         }
         platform::RunApplication();
     } catch (const calc::Exception &failure) {
-        platform::ShowException(QString::fromStdString(failure.Message));
+        platform::ShowException(QString::fromStdString(calc::Tr(failure.Message)));
     } catch (const std::exception &failure) {
         platform::ShowException(QString::fromLocal8Bit(failure.what()));
     }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "calc/Translate.h"
+#include "locale/CatalogueTranslator.h"
+#include "locale/Messages.h"
 #include "platform/Application.h"
 #include "version.h"
 
@@ -20,7 +23,10 @@ int main(int argc, char **argv) {
             return 0;
         }
     }
+    discplan::UseUserLanguage();
+    calc::SetTranslateHook(discplan::Translate);
     TApplication application(argc, argv);
+    discplan::InstallTranslators();
     QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);
     QCoreApplication::setOrganizationName(DISCPLAN_COMPANY);
     QGuiApplication::setDesktopFileName(DISCPLAN_APP_ID);

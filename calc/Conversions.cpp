@@ -1,5 +1,7 @@
 #include "calc/Conversions.h"
 
+#include "calc/Translate.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,11 +13,11 @@ namespace calc {
 namespace {
 
 [[noreturn]] void NotAnInteger(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw EConvertError(Substitute(Tr("'%1' is not a valid integer value"), {text}));
 }
 
 [[noreturn]] void NotAFloat(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw EConvertError(Substitute(Tr("'%1' is not a valid floating point value"), {text}));
 }
 
 bool IsDigit(char c) {

@@ -37,23 +37,27 @@ auto Reading(Control control, Read read) {
 }  // namespace
 
 std::string AudioSizeText(std::int64_t kb, std::int64_t mb) {
-    return "Audio size = " + WholeToText(kb) + " KB (" + WholeToText(mb) + " MB)";
+    return Substitute(Tr("Audio size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string VideoSizeText(std::int64_t kb, std::int64_t mb) {
-    return "Video size = " + WholeToText(kb) + " KB (" + WholeToText(mb) + " MB)";
+    return Substitute(Tr("Video size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string TotalIsoSizeText(std::int64_t mb) {
-    return "Total ISO size = " + WholeToText(mb) + " MB";
+    return Substitute(Tr("Total ISO size = %1 MB"), {WholeToText(mb)});
 }
 
 void Engine::Report(const Exception &failure, const char *sentence) {
+    // A conversion's message is already in the user's language; an arithmetic failure's name
+    // is translated here.
+    const std::string message = ReportMessage(Tr(failure.Message));
+    const std::string translated = Tr(sentence);
     if (m_results != nullptr) {
-        m_results->failures.push_back({failure.control, ReportMessage(failure.Message), sentence});
+        m_results->failures.push_back({failure.control, message, translated});
     }
-    m_window.ShowErrorMessageBox(ReportMessage(failure.Message));
-    m_window.ShowErrorDialog(sentence);
+    m_window.ShowErrorMessageBox(message);
+    m_window.ShowErrorDialog(translated);
 }
 
 double Engine::Decimal(Control control) const {

@@ -8,13 +8,15 @@
 #include "calc/Exceptions.h"
 #include "calc/Results.h"
 #include "calc/StepRecorder.h"
+#include "calc/Translate.h"
 
 namespace calc {
 
-inline constexpr const char *kBitrateSentence = "Unable to calculate bitrate.";
-inline constexpr const char *kVideoSizeSentence = "Unable to get video size.";
-inline constexpr const char *kMaxBitratesSentence = "Unable to calculate max bitrates.";
-inline constexpr const char *kOverheadSentence = "Unable to calculate mpeg/author overhead.";
+inline constexpr const char *kBitrateSentence = TrNoop("Unable to calculate bitrate.");
+inline constexpr const char *kVideoSizeSentence = TrNoop("Unable to get video size.");
+inline constexpr const char *kMaxBitratesSentence = TrNoop("Unable to calculate max bitrates.");
+inline constexpr const char *kOverheadSentence =
+    TrNoop("Unable to calculate mpeg/author overhead.");
 
 // The texts of the three size lines, as the window shows them.
 std::string AudioSizeText(std::int64_t kb, std::int64_t mb);

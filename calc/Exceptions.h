@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "calc/Controls.h"
+#include "calc/Translate.h"
 
 namespace calc {
 
@@ -34,20 +35,21 @@ class EConvertError : public Exception {
     using Exception::Exception;
 };
 
-// Floating-point failures carry the name of their kind as their message.
+// Floating-point failures carry the name of their kind as their message; a translation, where
+// the message is shown, says in words what the name means.
 class EOverflow : public Exception {
   public:
-    EOverflow() : Exception("EOverflow") {}
+    EOverflow() : Exception(TrNoop("EOverflow")) {}
 };
 
 class EZeroDivide : public Exception {
   public:
-    EZeroDivide() : Exception("EZeroDivide") {}
+    EZeroDivide() : Exception(TrNoop("EZeroDivide")) {}
 };
 
 class EInvalidOp : public Exception {
   public:
-    EInvalidOp() : Exception("EInvalidOp") {}
+    EInvalidOp() : Exception(TrNoop("EInvalidOp")) {}
 };
 
 }  // namespace calc

@@ -497,7 +497,8 @@ void CompareWithModel(Window &window, calc::Engine &engine, int type, int sizeUn
         CheckMagnitudes(run);
 }
 
-// discplan-calc on the same texts: a normal exit, JSON that parses, reports iff exit code 1.
+// discplan-calc on the same texts: a normal exit, JSON that parses, exit code 1 iff there are
+// reports or the plan leaves no room for video, and a run without reports answers that question.
 void RunCommand(const std::vector<std::string> &texts, int type, bool ignoreMax,
                 const std::string &separator) {
     static const char *const kOptions[] = {"duration", "audio", "tracks", "size", "discs", "free"};
@@ -517,8 +518,14 @@ void RunCommand(const std::vector<std::string> &texts, int type, bool ignoreMax,
     const auto json = nlohmann::json::parse(out.str(), nullptr, false);
     if (json.is_discarded() || !json.contains("reports"))
         Fail("discplan-calc wrote no JSON", out.str());
-    if (json["reports"].empty() != (code == 0))
-        Fail("discplan-calc's exit code does not match its reports", out.str());
+    const bool reported = !json["reports"].empty();
+    const auto &fits = json["values"]["fits"];
+    if (!reported && !fits.is_boolean())
+        Fail("discplan-calc ran through without saying whether the plan fits", out.str());
+    if ((reported || fits == false) != (code == 1))
+        Fail("discplan-calc's exit code does not match its reports and fit", out.str());
+    if (fits == false && !json.contains("error"))
+        Fail("discplan-calc says the plan does not fit without saying why", out.str());
 }
 
 }  // namespace

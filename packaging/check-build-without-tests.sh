@@ -42,6 +42,7 @@ for file in bin/discplan bin/discplan-calc bin/rangesum \
     share/metainfo/com.example.Discplan.metainfo.xml \
     share/icons/hicolor/256x256/apps/com.example.Discplan.png \
     share/icons/hicolor/scalable/apps/com.example.Discplan.svg \
+    share/locale/de/LC_MESSAGES/discplan.mo \
     share/doc/discplan/copyright; do
     [ -f "$prefix/$file" ] || fail "not installed: /usr/$file"
 done
@@ -51,9 +52,13 @@ extra=$(find "$prefix" -type f \( -name '*test*' -o -name '*bench*' -o -name '*.
 
 # The installed programs run. Their whole output is read first: a grep -q that stopped
 # reading early would end the program with SIGPIPE, and pipefail would count that as failure.
-said=$("$prefix/bin/discplan-calc" --media DVD)
+said=$(LANGUAGE= LC_ALL=C "$prefix/bin/discplan-calc" --media DVD)
 grep -qx 'Bitrate needs to be 6548 kilobits/second.' <<<"$said" ||
     fail "the installed discplan-calc gives another DVD bitrate"
+# It finds its catalogues where they were installed, beside it.
+said=$(LANGUAGE= LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 "$prefix/bin/discplan-calc" --media DVD)
+grep -qx 'Nötige Bitrate: 6548 Kilobit/Sekunde.' <<<"$said" ||
+    fail "the installed discplan-calc does not speak German under LANG=de_DE.UTF-8"
 said=$(printf '1 10 3\n' | "$prefix/bin/rangesum")
 grep -q 'The answer is: 55' <<<"$said" ||
     fail "the installed rangesum gives another sum of 1 to 10"

@@ -8,6 +8,7 @@ set -euo pipefail
 build=$1
 work=$2
 version=$3
+root=$(cd "$(dirname "$0")/.." && pwd)
 for tool in cpack dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is missing" >&2
@@ -38,6 +39,7 @@ echo "$info"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = discplan ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 for dep in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libavformat59 \
@@ -60,6 +62,7 @@ cat >"$work/wanted" <<LIST
 /usr/share/icons/hicolor/48x48/apps/com.example.Discplan.png
 /usr/share/icons/hicolor/64x64/apps/com.example.Discplan.png
 /usr/share/icons/hicolor/scalable/apps/com.example.Discplan.svg
+$(sed -n 's|^\([^#].*\)$|/usr/share/locale/\1/LC_MESSAGES/discplan.mo|p' "$root/po/LINGUAS")
 /usr/share/man/man1/discplan-calc.1.gz
 /usr/share/man/man1/discplan.1.gz
 /usr/share/man/man1/rangesum.1.gz

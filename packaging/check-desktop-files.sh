@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks the desktop entry and the AppStream metainfo: both validate without a single remark,
-# and the metainfo's newest release and the Debian changelog's are this version.
+# and the metainfo's newest release and the Debian changelog's are this version. Given the
+# built files (their translations merged in), it checks those, and that every language of
+# po/LINGUAS is in them.
 #
-#   packaging/check-desktop-files.sh VERSION
+#   packaging/check-desktop-files.sh VERSION [DESKTOP METAINFO]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 version=$1
-desktop=$root/assets/com.example.Discplan.desktop
-metainfo=$root/assets/com.example.Discplan.metainfo.xml
+desktop=${2:-$root/assets/com.example.Discplan.desktop}
+metainfo=${3:-$root/assets/com.example.Discplan.metainfo.xml}
 failures=0
 
 fail() {
@@ -31,6 +33,17 @@ newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' 
 [ "$newest" = "$version" ] || fail "metainfo's newest release is '$newest', not $version"
 newest=$(head -n 1 "$root/packaging/changelog" | sed -n 's/^discplan (\([^)]*\)).*/\1/p')
 [ "$newest" = "$version" ] || fail "changelog's newest entry is '$newest', not $version"
+
+if [ $# -ge 3 ]; then
+    while read -r lang; do
+        case "$lang" in '' | '#'*) continue ;; esac
+        for key in GenericName Comment Keywords; do
+            grep -q "^$key\[$lang\]=" "$desktop" || fail "the desktop entry lacks $key[$lang]"
+        done
+        grep -q "<summary xml:lang=\"$lang\">" "$metainfo" || fail "the metainfo lacks the $lang summary"
+        grep -q "<p xml:lang=\"$lang\">" "$metainfo" || fail "the metainfo lacks the $lang description"
+    done <"$root/po/LINGUAS"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "desktop entry and metainfo: no remarks"

@@ -126,7 +126,7 @@ void ShowErrorMessageBox(const QString &text) {
 }
 
 void ShowErrorDialog(const QString &text) {
-    g_presenter->ShowErrorDialog(QStringLiteral("Error"), text);
+    g_presenter->ShowErrorDialog(QCoreApplication::translate("platform", "Error"), text);
 }
 
 void ShowException(const QString &message) {

@@ -12,11 +12,12 @@
 
 # shellcheck disable=SC2034  # the lists are read by name in discplan_packages
 # Build and run the three programs (a packager's build with -DBUILD_TESTING=OFF needs only
-# the first two lines), show the window on a virtual display and keep a screenshot of it.
+# the first two lines; gettext compiles the catalogues), show the window on a virtual display
+# and keep a screenshot of it, with Qt's own texts in the user's language.
 DISCPLAN_RUN_PACKAGES=(
-  cmake ninja-build g++ pkg-config libavformat-dev
+  cmake ninja-build g++ pkg-config libavformat-dev gettext
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
-  xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
 )
 
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and

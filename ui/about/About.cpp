@@ -34,13 +34,13 @@ TAboutForm::TAboutForm(const TImage &background, QWidget *parent) : TForm(parent
     setupUi(this);
 
     WebsiteLbl->setToolTip(WebsiteAddress());
-    EmailLbl->setCaption(QStringLiteral("E-mail: ") + kMakerEmail);
+    EmailLbl->setCaption(tr("E-mail: %1").arg(kMakerEmail));
     EmailLbl->setToolTip(kMakerEmail);
     QuenbyLbl->setToolTip(kLogoFirmEmail);
     WebsiteLbl->setLinkTarget(WebsiteAddress());
     EmailLbl->setLinkTarget(MailTo(kMakerEmail));
     QuenbyLbl->setLinkTarget(MailTo(kLogoFirmEmail));
-    Label3->setCaption(QStringLiteral("Version " DISCPLAN_VERSION));
+    Label3->setCaption(tr("Version %1").arg(QStringLiteral(DISCPLAN_VERSION)));
     BackImage->Assign(background);
 }
 

@@ -13,10 +13,13 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
-const QString kTableHint = QStringLiteral("A higher bitrate should not be used per item.");
-const QString kFreeSpaceHint = QStringLiteral("5MB suggested for SVCD and 25MB suggested for DVD.");
-const QString kGoHint = QStringLiteral("Calculate!");
-const QString kKilobitHint = QStringLiteral("Most encoders use 1000 bits per kbit.");
+const char *const kTableHint =
+    QT_TRANSLATE_NOOP("TMainForm", "A higher bitrate should not be used per item.");
+const char *const kFreeSpaceHint =
+    QT_TRANSLATE_NOOP("TMainForm", "5MB suggested for SVCD and 25MB suggested for DVD.");
+const char *const kGoHint = QT_TRANSLATE_NOOP("TMainForm", "Calculate!");
+const char *const kKilobitHint =
+    QT_TRANSLATE_NOOP("TMainForm", "Most encoders use 1000 bits per kbit.");
 
 std::string Std(const QString &text) {
     return text.toStdString();
@@ -132,23 +135,23 @@ void TMainForm::BckGrndImageMouseMove() {
 }
 
 void TMainForm::Label15MouseMove() {
-    ShowHint(kTableHint);
+    ShowHint(tr(kTableHint));
 }
 
 void TMainForm::FreeSpaceEditMouseMove() {
-    ShowHint(kFreeSpaceHint);
+    ShowHint(tr(kFreeSpaceHint));
 }
 
 void TMainForm::FreeSpaceEditEnter() {
-    ShowHint(kFreeSpaceHint);
+    ShowHint(tr(kFreeSpaceHint));
 }
 
 void TMainForm::GoBtnMouseMove() {
-    ShowHint(kGoHint);
+    ShowHint(tr(kGoHint));
 }
 
 void TMainForm::BitsPerKiloBoxEnter() {
-    ShowHint(kKilobitHint);
+    ShowHint(tr(kKilobitHint));
     // Both report their own failures.
     CalculateMaxBitrates();
     GoBtn->Click();

@@ -1,0 +1,120 @@
+// discplan-calc in the user's language, as a whole program: the plain lines, the help and
+// standard error are translated; JSON, read by scripts, stays English; C, POSIX and English
+// give the English texts byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Output {
+    std::string out;
+    std::string err;
+};
+
+std::string Capture(const std::string &command) {
+    FILE *pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
+    std::string text;
+    if (pipe == nullptr) {
+        return text;
+    }
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        text.append(buffer.data(), n);
+    }
+    pclose(pipe);
+    return text;
+}
+
+// The program with nothing of the caller's environment but the language settings given.
+Output RunCalc(const std::string &environment, const std::string &args) {
+    const std::string command = "env -i " + environment + " '" + DISCPLAN_CALC_EXE + "' " + args;
+    return {Capture(command + " 2>/dev/null"), Capture(command + " 2>&1 >/dev/null")};
+}
+
+const std::vector<std::string> kArgs = {
+    "--help",
+    "--media DVD --duration 120",
+    "--media SVCD --explain",
+    "--media DVD --duration abc",
+    "--media DVD --tracks 99999999999",
+    "--media Blu-ray",
+    "--solve discs --bitrate 9000 --duration 600",
+    "--media DVD --duration 120 --json",
+    "--media DVD --duration abc --json",
+};
+
+// Without any language setting the program is English; these settings must change nothing.
+TEST(CalcTranslation, CPosixAndEnglishAreTheEnglishTextsByteForByte) {
+    for (const std::string &args : kArgs) {
+        const Output english = RunCalc("", args);
+        EXPECT_FALSE(english.out.empty() && english.err.empty()) << args;
+        for (const char *environment :
+             {"LANG=C", "LANG=POSIX", "LANG=C.UTF-8", "LC_ALL=C LANG=de_DE.UTF-8",
+              "LANG=C LANGUAGE=de", "LANG=en_US.UTF-8", "LANG=en_GB.UTF-8 LANGUAGE=en:de",
+              "LANG=pt_PT.UTF-8"}) {
+            const Output output = RunCalc(environment, args);
+            EXPECT_EQ(output.out, english.out) << environment << " " << args;
+            EXPECT_EQ(output.err, english.err) << environment << " " << args;
+        }
+    }
+}
+
+struct TranslatedCase {
+    const char *environment;
+    const char *args;
+    const char *out;  // a line of standard output
+    const char *err;  // a line of standard error
+};
+
+class CalcTranslationCase : public ::testing::TestWithParam<TranslatedCase> {};
+
+TEST_P(CalcTranslationCase, SpeaksTheLanguage) {
+    const TranslatedCase &c = GetParam();
+    const Output output = RunCalc(c.environment, c.args);
+    EXPECT_NE(output.out.find(c.out), std::string::npos) << output.out;
+    EXPECT_NE(output.err.find(c.err), std::string::npos) << output.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CalcTranslationCase,
+    ::testing::Values(
+        TranslatedCase{"LANG=de_DE.UTF-8", "--media DVD --duration 120",
+                       "\nNötige Bitrate: 4853 Kilobit/Sekunde.\nNötige Bitrate: 4853887 "
+                       "Bit/Sekunde.\nAudiogröße = 201600 KB (196 MB)\n",
+                       ""},
+        TranslatedCase{"LANG=de_DE.UTF-8", "--help",
+                       "\n  --duration TEXT             Laufzeit in Minuten\n", ""},
+        TranslatedCase{"LANG=de_DE.UTF-8", "--media DVD --duration abc",
+                       "MPEG/Authoring-Overhead: 92 MB\n",
+                       "„abc“ ist keine gültige Kommazahl.\nBitrate kann nicht berechnet werden.\n"
+                       "discplan-calc: --duration: „abc“ ist keine gültige Kommazahl.\n"},
+        TranslatedCase{"LANG=C LC_MESSAGES=fr_FR.UTF-8", "--media Blu-ray", "",
+                       "discplan-calc: type de support introuvable : « Blu-ray » (voir "
+                       "discplan-calc --help)\n"},
+        TranslatedCase{"LANG=de_DE.UTF-8 LANGUAGE=ru:de", "--media SVCD",
+                       "Общий размер ISO = 10 МБ\n", ""},
+        TranslatedCase{"LC_ALL=pt_BR.UTF-8", "--solve discs --bitrate 9000 --duration 600",
+                       "Menor número de discos: 10\n", ""},
+        TranslatedCase{"LANG=pl_PL.UTF-8", "--media DVD --tracks 99999999999", "",
+                       "discplan-calc: --tracks: „99999999999” nie jest poprawną liczbą "
+                       "całkowitą.\n"},
+        // JSON stays English for scripts; standard error speaks the language.
+        TranslatedCase{"LANG=de_DE.UTF-8", "--media DVD --duration abc --json",
+                       "\"message\": \"'abc' is not a valid floating point value.\"",
+                       "discplan-calc: --duration: „abc“ ist keine gültige Kommazahl.\n"},
+        TranslatedCase{"LANG=nl_NL.UTF-8", "--media DVD --duration 120 --json",
+                       "\"AudioFileSizeLbl\": \"Audio size = 201600 KB (196 MB)\"", ""},
+        TranslatedCase{"LANG=it_IT.UTF-8", "--media DVD --json --solve discs", "",
+                       "discplan-calc: --solve richiede --bitrate KBPS (vedere discplan-calc "
+                       "--help)\n"}),
+    [](const auto &info) { return std::to_string(info.index); });
+
+}  // namespace
