@@ -10,6 +10,7 @@
 #include "app/CalcSolve.h"
 #include "app/CalcSource.h"
 #include "app/CalcValues.h"
+#include "app/FfmpegCommand.h"
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "calc/Exceptions.h"
@@ -153,6 +154,64 @@ void AddSolution(const Solution &solution, const Options &options, Outcome &outc
     }
 }
 
+// --ffmpeg, --output, --tv, --overwrite and --check-fit given together as they can be.
+void CheckHandOff(const Options &options) {
+    if (options.ffmpeg && options.checkFit) {
+        throw UsageError{"--ffmpeg and --check-fit go one at a time"};
+    }
+    if (options.checkFit && options.files.empty()) {
+        throw UsageError{"--check-fit needs the files to check"};
+    }
+    for (const char *option : {"output", "tv"}) {
+        if (Value(options, option) && !options.ffmpeg) {
+            throw UsageError{std::string("--") + option + " goes with --ffmpeg"};
+        }
+    }
+    if (options.overwrite && !options.ffmpeg) {
+        throw UsageError{"--overwrite goes with --ffmpeg"};
+    }
+    if (options.ffmpeg && options.sources.size() > 1) {
+        throw UsageError{"--ffmpeg encodes one --source; join the parts into one file first"};
+    }
+}
+
+// --ffmpeg and --check-fit: what they print takes the place of the plan's lines, so that the
+// commands can go straight to a shell. A run that is no plan has nothing to hand on.
+void HandOffTo(const Options &options, const Run &run, const std::string &separator,
+               Outcome &outcome) {
+    const calc::MediaType *media = calc::MediaTypeAt(run.controls.ItemIndex(Control::TypeBox));
+    const std::string mediaName = media != nullptr ? media->name : "";
+    HandOff handOff;
+    try {
+        if (options.ffmpeg) {
+            handOff = FfmpegHandOff(
+                outcome.json["values"],
+                {mediaName,
+                 options.sources.empty() ? std::nullopt
+                                         : std::optional<std::string>(options.sources.front()),
+                 Value(options, "output"), options.overwrite, Value(options, "tv")});
+        } else {
+            handOff = CheckFitHandOff(outcome.json["values"], mediaName, options.files, separator);
+        }
+    } catch (const HandOffUsage &usage) {
+        throw UsageError{usage.what};
+    }
+    const char *key = options.ffmpeg ? "ffmpeg" : "check_fit";
+    if (outcome.code != 0) {
+        outcome.json[key] = nullptr;
+        outcome.lines.clear();
+        return;
+    }
+    outcome.json[key] = handOff.json.is_null() ? Json(nullptr) : handOff.json;
+    outcome.lines = handOff.lines;
+    if (!handOff.ok) {
+        outcome.json["ok"] = false;
+        outcome.json["error"] = handOff.error;
+        outcome.errors += "discplan-calc: " + handOff.error + "\n";
+        outcome.code = 1;
+    }
+}
+
 // --source and --source-audio checked, then the files read; what they give takes the place of
 // the options' own inputs in `effective`. Nothing without --source.
 std::optional<SourceInputs> ReadSourceOptions(const Options &options, Options &effective,
@@ -185,6 +244,7 @@ std::optional<SourceInputs> ReadSourceOptions(const Options &options, Options &e
 }
 
 Outcome Command(const Options &given, const std::string &separator) {
+    CheckHandOff(given);
     Options options = given;
     std::optional<SourceInputs> source;
     try {
@@ -211,7 +271,8 @@ Outcome Command(const Options &given, const std::string &separator) {
         }
     }
     AddFailures(run, outcome);
-    const std::string problem = FitProblem(run.results);
+    // The files of --check-fit fit or not whatever room the plan leaves for video.
+    const std::string problem = options.checkFit ? std::string() : FitProblem(run.results);
     json["ok"] = run.results.failures.empty() && problem.empty() &&
                  (!solution || solution->answer.has_value());
     json["values"] = Values(run, separator);
@@ -246,6 +307,9 @@ Outcome Command(const Options &given, const std::string &separator) {
         }
     }
     outcome.code = json["ok"].get<bool>() ? 0 : 1;
+    if (options.ffmpeg || options.checkFit) {
+        HandOffTo(options, run, separator, outcome);
+    }
     return outcome;
 }
 

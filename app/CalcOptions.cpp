@@ -75,6 +75,22 @@ const std::array kOptions{
               calc::TrNoop("find the fewest discs or the longest running time")},
     OptionRow{"bitrate", [] { return std::string("KBPS"); },
               calc::TrNoop("the video bitrate (kilobits/second) that --solve must reach")},
+    OptionRow{"ffmpeg", nullptr,
+              calc::TrNoop("print the two passes of an ffmpeg encode that meets the plan"),
+              &Options::ffmpeg},
+    OptionRow{"output", [] { return std::string("FILE"); },
+              calc::TrNoop("the file --ffmpeg makes (default: the input's name, new extension)")},
+    OptionRow{"overwrite", nullptr,
+              calc::TrNoop("let --ffmpeg's commands replace an existing file"),
+              &Options::overwrite},
+    OptionRow{"tv", [] { return std::string("pal|ntsc"); },
+              calc::TrNoop("the TV standard of a DVD or SVCD encode (default pal)")},
+    OptionRow{"check-fit",
+              nullptr,
+              calc::TrNoop("whether the files named after the options fit on the planned discs"),
+              &Options::checkFit,
+              {},
+              false},
     OptionRow{
         "batch",
         nullptr,
@@ -139,6 +155,23 @@ std::string Help() {
                "time in whole seconds, at which the calculation gives at least --bitrate "
                "KBPS.\n") +
            "\n" +
+           std::string(
+               "--source reads a video file's running time (from its container, or estimated "
+               "from its\n"
+               "bitrate); given more than once, the files' total. --source-audio also sets "
+               "--tracks\n"
+               "and --audio from their audio streams, every track at the highest bitrate "
+               "found.\n") +
+           "\n" +
+           std::string(
+               "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX "
+               "shell;\n"
+               "the input is the --source (INPUT without one). They never replace an existing "
+               "file\n"
+               "unless --overwrite is given. --check-fit takes the files after the options (a "
+               "name\n"
+               "starting with \"-\" after \"--\") and exits 1 when they do not fit.\n") +
+           "\n" +
            calc::Tr(
                "--source reads a video file's running time (from its container, or estimated "
                "from its\n"
@@ -185,10 +218,8 @@ void Parse(const std::vector<std::string> &args, Options &options) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg == "--") {
-            if (i + 1 < args.size()) {
-                throw UsageError{
-                    calc::Substitute(calc::Tr("unexpected argument '%1'"), {args[i + 1]})};
-            }
+            options.files.insert(options.files.end(), args.begin() + static_cast<long>(i) + 1,
+                                 args.end());
             break;
         }
         const auto shortRow = std::find_if(kOptions.begin(), kOptions.end(), [&](const auto &row) {
@@ -199,7 +230,12 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
-            throw UsageError{calc::Substitute(calc::Tr("unexpected argument '%1'"), {arg})};
+            // A name starting with "-" goes after "--".
+            if (arg.size() > 1 && arg[0] == '-') {
+                throw UsageError{calc::Substitute(calc::Tr("unexpected argument '%1'"), {arg})};
+            }
+            options.files.push_back(arg);
+            continue;
         }
         const std::size_t equals = arg.find('=');
         const std::string name =
@@ -222,6 +258,9 @@ void Parse(const std::vector<std::string> &args, Options &options) {
             throw UsageError{calc::Substitute(calc::Tr("option '--%1' takes no value"), {name})};
         }
         *flag = true;
+    }
+    if (!options.files.empty() && !options.checkFit) {
+        throw UsageError{"unexpected argument '" + options.files.front() + "'"};
     }
 }
 

@@ -43,6 +43,10 @@ struct Options {
     bool version = false;
     std::vector<std::string> sources;  // --source, in the order given
     bool sourceAudio = false;
+    bool ffmpeg = false;
+    bool overwrite = false;
+    bool checkFit = false;
+    std::vector<std::string> files;  // the operands, which only --check-fit takes
 };
 
 // One option of the command line, also a key of a batch line unless it says otherwise.
