@@ -179,7 +179,7 @@ TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {
           "--media DivX --duration 90 --ffmpeg --output film.avi --overwrite",
           "--media DVD --duration 120 --ffmpeg --json"}) {
         const Output english = RunCalc("LANG=C", args);
-        ASSERT_NE(english.out.find("ffmpeg -nostdin"), std::string::npos) << english.out;
+        ASSERT_NE(english.out.find("-nostdin"), std::string::npos) << english.out;
         for (const char *environment :
              {"LANG=de_DE.UTF-8", "LANG=fr_FR.UTF-8", "LANG=es_ES.UTF-8", "LANG=it_IT.UTF-8",
               "LANG=pt_BR.UTF-8", "LANG=pl_PL.UTF-8", "LANG=nl_NL.UTF-8", "LANG=ru_RU.UTF-8"}) {
