@@ -155,15 +155,7 @@ std::string Help() {
                "time in whole seconds, at which the calculation gives at least --bitrate "
                "KBPS.\n") +
            "\n" +
-           std::string(
-               "--source reads a video file's running time (from its container, or estimated "
-               "from its\n"
-               "bitrate); given more than once, the files' total. --source-audio also sets "
-               "--tracks\n"
-               "and --audio from their audio streams, every track at the highest bitrate "
-               "found.\n") +
-           "\n" +
-           std::string(
+           calc::Tr(
                "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX "
                "shell;\n"
                "the input is the --source (INPUT without one). They never replace an existing "
