@@ -177,8 +177,8 @@ void CheckHandOff(const Options &options) {
 
 // --ffmpeg and --check-fit: what they print takes the place of the plan's lines, so that the
 // commands can go straight to a shell. A run that is no plan has nothing to hand on.
-void HandOffTo(const Options &options, const Run &run, const std::string &separator,
-               Outcome &outcome) {
+void HandOffTo(const Options &options, const Run &run, const std::optional<SourceInputs> &source,
+               const std::string &separator, Outcome &outcome) {
     const calc::MediaType *media = calc::MediaTypeAt(run.controls.ItemIndex(Control::TypeBox));
     const std::string mediaName = media != nullptr ? media->name : "";
     HandOff handOff;
@@ -189,7 +189,8 @@ void HandOffTo(const Options &options, const Run &run, const std::string &separa
                 {mediaName,
                  options.sources.empty() ? std::nullopt
                                          : std::optional<std::string>(options.sources.front()),
-                 Value(options, "output"), options.overwrite, Value(options, "tv")});
+                 Value(options, "output"), options.overwrite, Value(options, "tv"),
+                 source ? source->frameRate : std::nullopt});
         } else {
             handOff = CheckFitHandOff(outcome.json["values"], mediaName, options.files, separator);
         }
@@ -309,7 +310,7 @@ Outcome Command(const Options &given, const std::string &separator) {
     }
     outcome.code = json["ok"].get<bool>() ? 0 : 1;
     if (options.ffmpeg || options.checkFit) {
-        HandOffTo(options, run, separator, outcome);
+        HandOffTo(options, run, source, separator, outcome);
     }
     return outcome;
 }

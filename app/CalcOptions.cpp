@@ -84,7 +84,7 @@ const std::array kOptions{
               calc::TrNoop("let --ffmpeg's commands replace an existing file"),
               &Options::overwrite},
     OptionRow{"tv", [] { return std::string("pal|ntsc"); },
-              calc::TrNoop("the TV standard of a DVD or SVCD encode (default pal)")},
+              calc::TrNoop("the TV standard of a DVD or SVCD encode (default: the source's)")},
     OptionRow{"check-fit",
               nullptr,
               calc::TrNoop("whether the files named after the options fit on the planned discs"),

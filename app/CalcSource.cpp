@@ -69,6 +69,9 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     for (const media::FileInfo &file : sources.files) {
         inputs.json["files"].push_back(FileJson(file));
     }
+    if (!sources.files.empty()) {
+        inputs.frameRate = sources.files.front().frameRate;
+    }
     const std::string minutes = media::MinutesText(sources.microseconds);
     inputs.duration = calc::WithDecimalSeparator(minutes, separator);
     inputs.notes.push_back(Substitute(Tr("Running time from the sources: %1 = %2 minutes"),

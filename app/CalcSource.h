@@ -26,6 +26,7 @@ struct SourceInputs {
     std::optional<std::string> audio;   // kilobits/second of one track, as the engine counts
     std::vector<std::string> notes;     // where the inputs came from, one line each
     std::vector<Step> steps;            // the same for --explain, before the engine's steps
+    std::optional<double> frameRate;    // of the first file's picture, when it says
 };
 
 // Whether this build reads video files at all.

@@ -51,16 +51,31 @@ double DiscBytes(const Json &values) {
 
 }  // namespace
 
+bool IsNtscRate(std::optional<double> framesPerSecond) {
+    if (!framesPerSecond) {
+        return false;
+    }
+    for (const double ntsc : {24000.0 / 1001, 24.0, 30000.0 / 1001, 30.0, 60000.0 / 1001, 60.0}) {
+        if (std::fabs(*framesPerSecond - ntsc) < 0.01) {
+            return true;
+        }
+    }
+    return false;
+}
+
 HandOff FfmpegHandOff(const Json &values, const EncodeRequest &request) {
     const ffmpeg::Encoder *encoder = ffmpeg::EncoderFor(request.media);
     if (encoder == nullptr) {
         throw HandOffUsage{Substitute(Tr("--ffmpeg knows no encoder for '%1'"), {request.media})};
     }
-    ffmpeg::TvStandard tv = ffmpeg::TvStandard::Pal;
+    ffmpeg::TvStandard tv =
+        IsNtscRate(request.frameRate) ? ffmpeg::TvStandard::Ntsc : ffmpeg::TvStandard::Pal;
     if (request.tv) {
         if (*request.tv == "ntsc") {
             tv = ffmpeg::TvStandard::Ntsc;
-        } else if (*request.tv != "pal") {
+        } else if (*request.tv == "pal") {
+            tv = ffmpeg::TvStandard::Pal;
+        } else {
             throw HandOffUsage{Substitute(Tr("--tv takes pal or ntsc, not '%1'"), {*request.tv})};
         }
     }

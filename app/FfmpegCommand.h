@@ -17,8 +17,13 @@ struct EncodeRequest {
     std::optional<std::string> input;   // the source; INPUT stands for it when none is named
     std::optional<std::string> output;  // default: the input's name with the type's extension
     bool overwrite = false;
-    std::optional<std::string> tv;  // "pal" or "ntsc"; PAL when not given
+    std::optional<std::string> tv;    // "pal" or "ntsc"; when not given, from the frame rate
+    std::optional<double> frameRate;  // of the source's picture, when known
 };
+
+// The TV standard a picture of `framesPerSecond` is made for: NTSC for the rates of its family
+// (23.976, 24, 29.97, 30, 59.94, 60), PAL for the rest and when the rate is unknown.
+bool IsNtscRate(std::optional<double> framesPerSecond);
 
 // The placeholder of the input when no source is named.
 inline constexpr const char *kInputPlaceholder = "INPUT";

@@ -286,8 +286,15 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
         if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             info.audio.push_back(DescribeAudio(stream, matroska));
         else if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-                 !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+                 !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            // The first picture's rate: the average where the file states one, else the base.
+            const AVRational rate = stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0
+                                        ? stream.avg_frame_rate
+                                        : stream.r_frame_rate;
+            if (!hasPicture && rate.num > 0 && rate.den > 0)
+                info.frameRate = av_q2d(rate);
             hasPicture = true;
+        }
     }
     if (!hasPicture && info.audio.empty())
         Fail(Cause::NotMedia, name, Tr("%1 is not a media file this program can read."));

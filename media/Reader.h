@@ -23,6 +23,7 @@ struct FileInfo {
     std::int64_t microseconds = 0;  // running time
     bool estimated = false;         // true when worked out from the bitrate, not stated
     std::vector<AudioStream> audio;
+    std::optional<double> frameRate;  // frames per second of the picture, when it says
 };
 
 struct Sources {

@@ -229,4 +229,28 @@ TEST(CalcSource, BatchLinesTakeATextOrAList) {
     EXPECT_EQ(results[3]["error"], "'source' needs a text or a list of texts");
 }
 
+// Without --tv the source's frame rate chooses the TV standard of the encode; --tv overrides it.
+TEST(CalcSource, FfmpegTakesTheTvStandardFromTheFrameRate) {
+    const struct {
+        std::vector<std::string> args;
+        const char *target;
+    } cases[] = {
+        {{"--source", File("ntsc.mkv")}, "ntsc-dvd"},
+        {{"--source", File("dvd.mpg")}, "pal-dvd"},
+        {{"--source", File("ntsc.mkv"), "--tv", "pal"}, "pal-dvd"},
+        {{"--source", File("dvd.mpg"), "--tv", "ntsc"}, "ntsc-dvd"},
+        {{"--source", File("ntsc.mkv"), "--media", "SVCD"}, "ntsc-svcd"},
+        {{"--source", File("bare.ac3")}, "pal-dvd"},  // no picture, no rate
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--ffmpeg", "--output", kFiles + "/tv-out.mpg", "--size", "1",
+                                 "--unit", "GB"});
+        const Result r = RunCalc(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string(" -target ") + c.target + " "), std::string::npos)
+            << c.args[1] << ": " << r.out;
+    }
+}
+
 }  // namespace

@@ -38,6 +38,8 @@ run -f lavfi -i testsrc=size=96x64:rate=25:duration=4 -c:v mpeg2video -b:v 400k 
     -minrate 400k -maxrate 400k -bufsize 400k bare.m2v
 # Matroska written to a pipe: no running time in its header.
 run "${picture[@]}" -c:v mpeg4 -f matroska - >streamed.mkv
+# A picture at the NTSC rate, for the TV standard --ffmpeg chooses from it.
+run -f lavfi -i testsrc=size=96x64:rate=30000/1001:duration=1 -c:v mpeg4 ntsc.mkv
 # A second part for the list and total.
 run -f lavfi -i testsrc=size=96x64:rate=25:duration=2 -f lavfi \
     -i sine=sample_rate=48000:duration=2 -c:v mpeg2video -c:a ac3 -b:a 192k -ac 2 -f dvd part2.mpg
