@@ -157,21 +157,21 @@ void AddSolution(const Solution &solution, const Options &options, Outcome &outc
 // --ffmpeg, --output, --tv, --overwrite and --check-fit given together as they can be.
 void CheckHandOff(const Options &options) {
     if (options.ffmpeg && options.checkFit) {
-        throw UsageError{"--ffmpeg and --check-fit go one at a time"};
+        throw UsageError{Tr("--ffmpeg and --check-fit go one at a time")};
     }
     if (options.checkFit && options.files.empty()) {
-        throw UsageError{"--check-fit needs the files to check"};
+        throw UsageError{Tr("--check-fit needs the files to check")};
     }
     for (const char *option : {"output", "tv"}) {
         if (Value(options, option) && !options.ffmpeg) {
-            throw UsageError{std::string("--") + option + " goes with --ffmpeg"};
+            throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {option})};
         }
     }
     if (options.overwrite && !options.ffmpeg) {
-        throw UsageError{"--overwrite goes with --ffmpeg"};
+        throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {"overwrite"})};
     }
     if (options.ffmpeg && options.sources.size() > 1) {
-        throw UsageError{"--ffmpeg encodes one --source; join the parts into one file first"};
+        throw UsageError{Tr("--ffmpeg encodes one --source; join the parts into one file first")};
     }
 }
 
@@ -219,18 +219,19 @@ std::optional<SourceInputs> ReadSourceOptions(const Options &options, Options &e
                                               const std::string &separator) {
     if (options.sources.empty()) {
         if (options.sourceAudio) {
-            throw UsageError{"--source-audio goes with --source"};
+            throw UsageError{Tr("--source-audio goes with --source")};
         }
         return std::nullopt;
     }
     if (Value(options, "duration")) {
-        throw UsageError{"--source sets the running time; do not give --duration too"};
+        throw UsageError{Tr("--source sets the running time; do not give --duration too")};
     }
     if (Value(options, "solve") == "duration") {
-        throw UsageError{"--solve duration finds the running time; it does not go with --source"};
+        throw UsageError{
+            Tr("--solve duration finds the running time; it does not go with --source")};
     }
     if (options.sourceAudio && Value(options, "tracks")) {
-        throw UsageError{"--source-audio sets --tracks; do not give it too"};
+        throw UsageError{Tr("--source-audio sets --tracks; do not give it too")};
     }
     SourceInputs inputs = ReadSources(options.sources, options.sourceAudio,
                                       Value(options, "audio").has_value(), separator);

@@ -252,7 +252,8 @@ void Parse(const std::vector<std::string> &args, Options &options) {
         *flag = true;
     }
     if (!options.files.empty() && !options.checkFit) {
-        throw UsageError{"unexpected argument '" + options.files.front() + "'"};
+        throw UsageError{
+            calc::Substitute(calc::Tr("unexpected argument '%1'"), {options.files.front()})};
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/CalcSource.h"
 
+#include "calc/Translate.h"
+
 #ifdef DISCPLAN_HAVE_MEDIA
 
 #include <algorithm>
@@ -7,11 +9,14 @@
 
 #include "calc/Conversions.h"
 #include "media/Reader.h"
+#include "media/Translate.h"
 
 namespace discplan::calccmd {
 
 namespace {
 
+using calc::Substitute;
+using calc::Tr;
 using Json = nlohmann::ordered_json;
 
 Json Seconds(std::int64_t microseconds) {
@@ -50,6 +55,9 @@ bool SourcesAvailable() {
 
 SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool audioGiven,
                          const std::string &separator) {
+    // The reader's sentences go through the command's own translation, so that JSON keeps
+    // them English like the rest.
+    media::SetTranslateHook(&calc::Tr);
     media::Sources sources;
     try {
         sources = media::ReadFiles(files);
@@ -66,8 +74,8 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     }
     const std::string minutes = media::MinutesText(sources.microseconds);
     inputs.duration = calc::WithDecimalSeparator(minutes, separator);
-    inputs.notes.push_back("Running time from the sources: " + media::Summary(sources) + " = " +
-                           inputs.duration + " minutes");
+    inputs.notes.push_back(Substitute(Tr("Running time from the sources: %1 = %2 minutes"),
+                                      {media::Summary(sources), inputs.duration}));
     for (const media::FileInfo &file : sources.files) {
         inputs.steps.push_back(
             {"running time of " + file.path +
@@ -92,9 +100,11 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
                 if (audioGiven) {
                     continue;
                 }
-                throw SourceError{"--source-audio: \"" + file.path + "\" audio stream " +
-                                  std::to_string(i + 1) + " (" + stream.codec +
-                                  ") does not state its bitrate; give it with --audio"};
+                throw SourceError{
+                    "--source-audio: " +
+                    Substitute(Tr("\"%1\" audio stream %2 (%3) does not state its bitrate; give "
+                                  "it with --audio"),
+                               {file.path, std::to_string(i + 1), stream.codec})};
             }
             if (*stream.bitrate > highest) {
                 highest = *stream.bitrate;
@@ -106,8 +116,8 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     inputs.steps.push_back(
         {"audio tracks: the most that one source holds", static_cast<double>(tracks), "tracks"});
     if (audioGiven) {
-        inputs.notes.push_back("Audio tracks from the sources: " + *inputs.tracks +
-                               "; their bitrate from --audio");
+        inputs.notes.push_back(Substitute(
+            Tr("Audio tracks from the sources: %1; their bitrate from --audio"), {*inputs.tracks}));
         return inputs;
     }
     // The engine reads the audio bitrate with 1024 bits to the kilobit: this text gives back
@@ -118,13 +128,15 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     inputs.steps.push_back({"audio bitrate of one track, in kilobits of 1024 bits",
                             static_cast<double>(highest) / 1024, "kilobits/second"});
     if (tracks == 0) {
-        inputs.notes.push_back("Audio from the sources: none");
+        inputs.notes.push_back(Tr("Audio from the sources: none"));
     } else {
-        inputs.notes.push_back(
-            "Audio from the sources: " + *inputs.tracks + " track" + (tracks == 1 ? "" : "s") +
-            ", each counted at the highest bitrate found, " +
-            calc::DecimalText(Kbps(highest), separator) + " kbit/s (" + highestCodec +
-            "), which is " + *inputs.audio + " in kilobits of 1024 bits");
+        inputs.notes.push_back(Substitute(
+            tracks == 1 ? Tr("Audio from the sources: %1 track, each counted at the highest "
+                             "bitrate found, %2 kbit/s (%3), which is %4 in kilobits of 1024 bits")
+                        : Tr("Audio from the sources: %1 tracks, each counted at the highest "
+                             "bitrate found, %2 kbit/s (%3), which is %4 in kilobits of 1024 bits"),
+            {*inputs.tracks, calc::DecimalText(Kbps(highest), separator), highestCodec,
+             *inputs.audio}));
     }
     return inputs;
 }
@@ -140,9 +152,9 @@ bool SourcesAvailable() {
 }
 
 SourceInputs ReadSources(const std::vector<std::string> &, bool, bool, const std::string &) {
-    throw SourceError{
-        "--source: this build of discplan-calc cannot read video files (it was built without "
-        "FFmpeg's libavformat)"};
+    throw SourceError{"--source: " +
+                      calc::Tr("this build of discplan-calc cannot read video files (it was built "
+                               "without FFmpeg's libavformat)")};
 }
 
 }  // namespace discplan::calccmd

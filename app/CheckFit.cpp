@@ -9,6 +9,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "calc/Translate.h"
+
 namespace discplan::checkfit {
 
 namespace {
@@ -100,12 +102,13 @@ std::vector<File> ReadSizes(const std::vector<std::string> &paths) {
         if (::stat(path.c_str(), &status) != 0) {
             const int error = errno;
             throw std::runtime_error(
-                "'" + path + "' " +
-                (error == ENOENT ? std::string("does not exist.")
-                                 : "cannot be read (" + std::string(std::strerror(error)) + ")."));
+                error == ENOENT ? calc::Substitute(calc::Tr("'%1' does not exist."), {path})
+                                : calc::Substitute(calc::Tr("'%1' cannot be read (%2)."),
+                                                   {path, std::strerror(error)}));
         }
         if (!S_ISREG(status.st_mode)) {
-            throw std::runtime_error("'" + path + "' is not a regular file.");
+            throw std::runtime_error(
+                calc::Substitute(calc::Tr("'%1' is not a regular file."), {path}));
         }
         files.push_back({path, static_cast<std::int64_t>(status.st_size)});
     }

@@ -10,11 +10,14 @@
 #include "app/Ffmpeg.h"
 #include "calc/Conversions.h"
 #include "calc/Media.h"
+#include "calc/Translate.h"
 
 namespace discplan::calccmd {
 
 namespace {
 
+using calc::Substitute;
+using calc::Tr;
 using Json = nlohmann::ordered_json;
 
 bool Positive(const Json &value) {
@@ -63,7 +66,7 @@ bool IsNtscRate(std::optional<double> framesPerSecond) {
 HandOff FfmpegHandOff(const Json &values, const EncodeRequest &request) {
     const ffmpeg::Encoder *encoder = ffmpeg::EncoderFor(request.media);
     if (encoder == nullptr) {
-        throw HandOffUsage{"--ffmpeg knows no encoder for '" + request.media + "'"};
+        throw HandOffUsage{Substitute(Tr("--ffmpeg knows no encoder for '%1'"), {request.media})};
     }
     ffmpeg::TvStandard tv =
         IsNtscRate(request.frameRate) ? ffmpeg::TvStandard::Ntsc : ffmpeg::TvStandard::Pal;
@@ -73,16 +76,16 @@ HandOff FfmpegHandOff(const Json &values, const EncodeRequest &request) {
         } else if (*request.tv == "pal") {
             tv = ffmpeg::TvStandard::Pal;
         } else {
-            throw HandOffUsage{"--tv takes pal or ntsc, not '" + *request.tv + "'"};
+            throw HandOffUsage{Substitute(Tr("--tv takes pal or ntsc, not '%1'"), {*request.tv})};
         }
     }
     const std::string input = request.input.value_or(kInputPlaceholder);
     const std::string output = request.output.value_or(ffmpeg::DefaultOutput(input, *encoder));
     if (output.empty()) {
-        throw HandOffUsage{"--output needs a file name"};
+        throw HandOffUsage{Tr("--output needs a file name")};
     }
     if (SameFile(output, input)) {
-        throw HandOffUsage{"--output '" + output + "' is the input itself"};
+        throw HandOffUsage{Substitute(Tr("--output '%1' is the input itself"), {output})};
     }
 
     HandOff handOff;
@@ -91,7 +94,7 @@ HandOff FfmpegHandOff(const Json &values, const EncodeRequest &request) {
         !values["tracks"].is_number() || values["tracks"].get<int>() < 0 ||
         (values["tracks"].get<int>() > 0 && !Positive(values["audio_kbps"]))) {
         handOff.error =
-            "--ffmpeg: the plan leaves no room for video, so there is nothing to encode";
+            "--ffmpeg: " + Tr("the plan leaves no room for video, so there is nothing to encode");
         return handOff;
     }
     ffmpeg::EncodePlan plan;
@@ -123,7 +126,8 @@ HandOff CheckFitHandOff(const Json &values, const std::string &media,
     HandOff handOff;
     if (!Positive(values["disc_size"]) || !values["discs"].is_number() ||
         !values["duration_min"].is_number()) {
-        handOff.error = "--check-fit: the plan names no disc size, number of discs or running time";
+        handOff.error =
+            "--check-fit: " + Tr("the plan names no disc size, number of discs or running time");
         return handOff;
     }
     std::vector<checkfit::File> files;
@@ -158,10 +162,12 @@ HandOff CheckFitHandOff(const Json &values, const std::string &media,
         json["discs"].push_back({{"files", onDisc},
                                  {"used_bytes", disc.usedSectors * sector},
                                  {"left_bytes", disc.leftSectors * sector}});
-        handOff.lines += "Disc " + std::to_string(d + 1) + " of " + std::to_string(discs) + ": " +
-                         mb(fileBytes) + " of files, " + mb(fit.allowanceSectors * sector) +
-                         " for the file system and authoring, " + mb(disc.leftSectors * sector) +
-                         " left\n";
+        handOff.lines +=
+            Substitute(Tr("Disc %1 of %2: %3 of files, %4 for the file system and "
+                          "authoring, %5 left"),
+                       {std::to_string(d + 1), std::to_string(discs), mb(fileBytes),
+                        mb(fit.allowanceSectors * sector), mb(disc.leftSectors * sector)}) +
+            "\n";
         for (std::size_t index : disc.files) {
             handOff.lines +=
                 "  " + mb(fit.fileSectors[index] * sector) + "  " + files[index].path + "\n";
@@ -175,32 +181,56 @@ HandOff CheckFitHandOff(const Json &values, const std::string &media,
     json["capacity_bytes"] = fit.capacitySectors * sector;
     json["left_bytes"] = (fit.capacitySectors - fit.neededSectors) * sector;
 
-    const std::string taken = "they take " + mb(fit.neededSectors * sector) + " of the " +
-                              mb(fit.capacitySectors * sector) + " on " + std::to_string(discs) +
-                              (discs == 1 ? " disc" : " discs") +
-                              ", file system and authoring included";
+    const std::string needed = mb(fit.neededSectors * sector);
+    const std::string capacity = mb(fit.capacitySectors * sector);
+    const std::string count = std::to_string(discs);
     if (fit.fits) {
         handOff.ok = true;
-        handOff.lines += "The files fit: " + taken + "; " +
-                         mb((fit.capacitySectors - fit.neededSectors) * sector) + " left.\n";
+        handOff.lines +=
+            Substitute(
+                discs == 1 ? Tr("The files fit: they take %1 of the %2 on %3 disc, file "
+                                "system and authoring included; %4 left.")
+                           : Tr("The files fit: they take %1 of the %2 on %3 discs, file "
+                                "system and authoring included; %4 left."),
+                {needed, capacity, count, mb((fit.capacitySectors - fit.neededSectors) * sector)}) +
+            "\n";
         return handOff;
     }
-    std::string sentence = "the files do not fit: ";
-    if (!fit.unplaced.empty()) {
-        sentence += "no disc has room for";
-        for (std::size_t i = 0; i < fit.unplaced.size(); ++i) {
-            const std::size_t index = fit.unplaced[i];
-            sentence += std::string(i == 0 ? " " : ", ") + "'" + files[index].path + "' (" +
-                        mb(fit.fileSectors[index] * sector) + ")";
-        }
-        sentence += "; ";
+    std::string unplaced;
+    for (std::size_t i = 0; i < fit.unplaced.size(); ++i) {
+        const std::size_t index = fit.unplaced[i];
+        unplaced += std::string(i == 0 ? "" : ", ") + "'" + files[index].path + "' (" +
+                    mb(fit.fileSectors[index] * sector) + ")";
     }
-    sentence += taken;
-    sentence += fit.neededSectors > fit.capacitySectors
-                    ? " (" + mb((fit.neededSectors - fit.capacitySectors) * sector) + " over)."
-                    : ", but whole files do not divide that way.";
-    handOff.lines += "The" + sentence.substr(3) + "\n";
-    handOff.error = "--check-fit: " + sentence;
+    std::string taken;
+    if (fit.neededSectors > fit.capacitySectors) {
+        taken = Substitute(
+            discs == 1 ? Tr("they take %1 of the %2 on %3 disc, file system and "
+                            "authoring included (%4 over).")
+                       : Tr("they take %1 of the %2 on %3 discs, file system and "
+                            "authoring included (%4 over)."),
+            {needed, capacity, count, mb((fit.neededSectors - fit.capacitySectors) * sector)});
+    } else {
+        taken = Substitute(discs == 1 ? Tr("they take %1 of the %2 on %3 disc, file system and "
+                                           "authoring included, but whole files do not divide "
+                                           "that way.")
+                                      : Tr("they take %1 of the %2 on %3 discs, file system and "
+                                           "authoring included, but whole files do not divide "
+                                           "that way."),
+                           {needed, capacity, count});
+    }
+    // The same sentence twice: a line for the reader, and the error after the option's name.
+    const auto sentence = [&](bool line) {
+        if (unplaced.empty()) {
+            return Substitute(
+                line ? Tr("The files do not fit: %1") : Tr("the files do not fit: %1"), {taken});
+        }
+        return Substitute(line ? Tr("The files do not fit: no disc has room for %1; %2")
+                               : Tr("the files do not fit: no disc has room for %1; %2"),
+                          {unplaced, taken});
+    };
+    handOff.lines += sentence(true) + "\n";
+    handOff.error = "--check-fit: " + sentence(false);
     return handOff;
 }
 

@@ -2,6 +2,7 @@
 // and never in a way that could block (a FIFO) or reach anything but the file itself.
 #include "ByteSource.h"
 #include "Reader.h"
+#include "Translate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,19 +49,21 @@ class FdSource final : public ByteSource {
 [[noreturn]] void FailSystem(const std::string &path, int error) {
     const std::string name = "\"" + path + "\"";
     if (error == ENOENT || error == ENOTDIR)
-        throw ReadError(Cause::Missing, name + " does not exist.");
-    throw ReadError(Cause::Unreadable, name + " could not be read: " + std::strerror(error) + ".");
+        throw ReadError(Cause::Missing, Substitute(Tr("%1 does not exist."), {name}));
+    throw ReadError(Cause::Unreadable,
+                    Substitute(Tr("%1 could not be read: %2."), {name, std::strerror(error)}));
 }
 
 [[noreturn]] void FailNotRegular(const std::string &path) {
-    throw ReadError(Cause::NotRegular, "\"" + path + "\" is not a regular file.");
+    throw ReadError(Cause::NotRegular,
+                    Substitute(Tr("%1 is not a regular file."), {"\"" + path + "\""}));
 }
 
 }  // namespace
 
 FileInfo ReadFile(const std::string &path, const Limits &limits, ReadStats *stats) {
     if (path.empty())
-        throw ReadError(Cause::Missing, "An empty file name names no file.");
+        throw ReadError(Cause::Missing, Tr("An empty file name names no file."));
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0)
         FailSystem(path, errno);

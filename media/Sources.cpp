@@ -1,5 +1,6 @@
 // Several files read as one source: a film in parts, or the titles of one disc.
 #include "Reader.h"
+#include "Translate.h"
 
 #include <charconv>
 #include <cmath>
@@ -47,12 +48,11 @@ std::string Summary(const Sources &sources) {
         const std::string &path = sources.files.front().path;
         text = path.substr(path.find_last_of('/') + 1);
     } else {
-        text = std::to_string(sources.files.size()) + " files";
+        text = Substitute(Tr("%1 files"), {std::to_string(sources.files.size())});
     }
-    text += ", " + ClockText(sources.microseconds);
-    if (sources.estimated)
-        text += " (estimated)";
-    return text;
+    const std::string time = ClockText(sources.microseconds);
+    return sources.estimated ? Substitute(Tr("%1, %2 (estimated)"), {text, time})
+                             : text + ", " + time;
 }
 
 }  // namespace media

@@ -39,8 +39,19 @@ Output RunCalc(const std::string &environment, const std::string &args) {
     return {Capture(command + " 2>/dev/null"), Capture(command + " 2>&1 >/dev/null")};
 }
 
+// A file that exists on every machine that runs the tests: the program itself.
+const std::string kExisting = std::string("'") + DISCPLAN_CALC_EXE + "'";
+
 const std::vector<std::string> kArgs = {
     "--help",
+    "--source /nonexistent/film.mkv",
+    "--source /nonexistent/film.mkv --json",
+    "--media DVD --duration 120 --check-fit " + kExisting,
+    "--media DivX --discs 1 --size 1 --unit MB --check-fit " + kExisting,
+    "--media DVD --duration 120 --check-fit " + kExisting + " --json",
+    "--media DVD --duration 120 --check-fit /nonexistent/a.mpg",
+    "--media DVD --duration 120 --ffmpeg",
+    "--media DVD --duration 120 --ffmpeg --tv secam",
     "--media DVD --duration 120",
     "--media SVCD --explain",
     "--media DVD --duration abc",
@@ -116,5 +127,67 @@ INSTANTIATE_TEST_SUITE_P(
                        "discplan-calc: --solve richiede --bitrate KBPS (vedere discplan-calc "
                        "--help)\n"}),
     [](const auto &info) { return std::to_string(info.index); });
+
+#ifdef DISCPLAN_HAVE_MEDIA
+constexpr const char *kMissingSource =
+    "discplan-calc: --source: \"/nonexistent/film.mkv\" existiert nicht.\n";
+constexpr const char *kMissingSourceJson = "\"/nonexistent/film.mkv\\\" does not exist.\"";
+#else
+constexpr const char *kMissingSource =
+    "discplan-calc: --source: diese Version von discplan-calc kann keine Videodateien lesen";
+constexpr const char *kMissingSourceJson = "this build of discplan-calc cannot read video files";
+#endif
+
+// --source, --check-fit and --ffmpeg: the sentences for a person speak the language, JSON stays
+// English.
+INSTANTIATE_TEST_SUITE_P(
+    HandOffs, CalcTranslationCase,
+    ::testing::Values(
+        TranslatedCase{"LANG=de_DE.UTF-8", "--source /nonexistent/film.mkv", "", kMissingSource},
+        TranslatedCase{"LANG=de_DE.UTF-8", "--source /nonexistent/film.mkv --json",
+                       kMissingSourceJson, kMissingSource},
+        TranslatedCase{"LANG=de_DE.UTF-8",
+                       "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
+                       "Disc 1 von 1: ", ""},
+        TranslatedCase{"LANG=de_DE.UTF-8",
+                       "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
+                       "\nDie Dateien passen: sie belegen ", ""},
+        TranslatedCase{"LANG=de_DE.UTF-8",
+                       "--media DivX --discs 1 --size 1 --unit MB --check-fit "
+                       "'" DISCPLAN_CALC_EXE "'",
+                       "Die Dateien passen nicht: keine Disc hat Platz für '",
+                       "discplan-calc: --check-fit: die Dateien passen nicht: keine Disc hat "
+                       "Platz für '"},
+        TranslatedCase{"LANG=de_DE.UTF-8",
+                       "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "' --json",
+                       "\"fits\": true", ""},
+        TranslatedCase{"LANG=de_DE.UTF-8",
+                       "--media DVD --duration 120 --check-fit /nonexistent/a.mpg", "",
+                       "discplan-calc: --check-fit: „/nonexistent/a.mpg“ existiert nicht.\n"},
+        TranslatedCase{"LANG=fr_FR.UTF-8", "--media DVD --duration 120 --ffmpeg --tv secam", "",
+                       "discplan-calc: --tv accepte pal ou ntsc, pas « secam » (voir "
+                       "discplan-calc --help)\n"},
+        TranslatedCase{"LANG=ru_RU.UTF-8",
+                       "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
+                       "Диск 1 из 1: файлы ", ""}),
+    [](const auto &info) { return "HandOff" + std::to_string(info.index); });
+
+// The two commands go straight to a shell: no language may change a byte of them.
+TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {
+    for (const std::string args :
+         {"--media DVD --duration 120 --ffmpeg", "--media SVCD --tracks 2 --ffmpeg --tv ntsc",
+          "--media DivX --duration 90 --ffmpeg --output film.avi --overwrite",
+          "--media DVD --duration 120 --ffmpeg --json"}) {
+        const Output english = RunCalc("LANG=C", args);
+        ASSERT_NE(english.out.find("-nostdin"), std::string::npos) << english.out;
+        for (const char *environment :
+             {"LANG=de_DE.UTF-8", "LANG=fr_FR.UTF-8", "LANG=es_ES.UTF-8", "LANG=it_IT.UTF-8",
+              "LANG=pt_BR.UTF-8", "LANG=pl_PL.UTF-8", "LANG=nl_NL.UTF-8", "LANG=ru_RU.UTF-8"}) {
+            const Output output = RunCalc(environment, args);
+            EXPECT_EQ(output.out, english.out) << environment << " " << args;
+            EXPECT_EQ(output.err, english.err) << environment << " " << args;
+        }
+    }
+}
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include "calc/Conversions.h"
+#include "calc/Translate.h"
 #include "media/Reader.h"
+#include "media/Translate.h"
 #include "ui/main/Main.h"
 
 namespace discplan {
@@ -107,6 +109,8 @@ class DropFilter : public QObject {
 }  // namespace
 
 bool SetRunningTimeFromFiles(TMainForm &form, const std::vector<std::string> &paths) {
+    // The reader's sentences and the status line come from the window's catalogue too.
+    media::SetTranslateHook(&calc::Tr);
     media::Sources sources;
     try {
         sources = media::ReadFiles(paths);
