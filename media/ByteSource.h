@@ -20,15 +20,15 @@ class ByteSource {
 
 class MemorySource final : public ByteSource {
   public:
-    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
     std::int64_t Read(std::uint8_t *buffer, std::size_t size) override;
     bool Seek(std::int64_t position) override;
-    std::int64_t Position() const override { return position_; }
-    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::int64_t Position() const override { return m_position; }
+    std::int64_t Size() const override { return static_cast<std::int64_t>(m_bytes.size()); }
 
   private:
-    std::span<const std::uint8_t> bytes_;
-    std::int64_t position_ = 0;
+    std::span<const std::uint8_t> m_bytes;
+    std::int64_t m_position = 0;
 };
 
 }  // namespace media

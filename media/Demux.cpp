@@ -25,17 +25,17 @@ extern "C" {
 namespace media {
 
 std::int64_t MemorySource::Read(std::uint8_t *buffer, std::size_t size) {
-    const auto left = static_cast<std::size_t>(Size() - position_);
+    const auto left = static_cast<std::size_t>(Size() - m_position);
     const std::size_t count = std::min(size, left);
-    std::memcpy(buffer, bytes_.data() + position_, count);
-    position_ += static_cast<std::int64_t>(count);
+    std::memcpy(buffer, m_bytes.data() + m_position, count);
+    m_position += static_cast<std::int64_t>(count);
     return static_cast<std::int64_t>(count);
 }
 
 bool MemorySource::Seek(std::int64_t position) {
     if (position < 0 || position > Size())
         return false;
-    position_ = position;
+    m_position = position;
     return true;
 }
 

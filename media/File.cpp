@@ -15,16 +15,16 @@ namespace {
 
 class FdSource final : public ByteSource {
   public:
-    FdSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
-    ~FdSource() override { ::close(fd_); }
+    FdSource(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
+    ~FdSource() override { ::close(m_fd); }
     FdSource(const FdSource &) = delete;
     FdSource &operator=(const FdSource &) = delete;
 
     std::int64_t Read(std::uint8_t *buffer, std::size_t size) override {
         for (;;) {
-            const ssize_t got = ::pread(fd_, buffer, size, position_);
+            const ssize_t got = ::pread(m_fd, buffer, size, m_position);
             if (got >= 0) {
-                position_ += got;
+                m_position += got;
                 return got;
             }
             if (errno != EINTR)
@@ -32,18 +32,18 @@ class FdSource final : public ByteSource {
         }
     }
     bool Seek(std::int64_t position) override {
-        if (position < 0 || position > size_)
+        if (position < 0 || position > m_size)
             return false;
-        position_ = position;
+        m_position = position;
         return true;
     }
-    std::int64_t Position() const override { return position_; }
-    std::int64_t Size() const override { return size_; }
+    std::int64_t Position() const override { return m_position; }
+    std::int64_t Size() const override { return m_size; }
 
   private:
-    int fd_;
-    std::int64_t size_;
-    std::int64_t position_ = 0;
+    int m_fd;
+    std::int64_t m_size;
+    std::int64_t m_position = 0;
 };
 
 [[noreturn]] void FailSystem(const std::string &path, int error) {

@@ -47,11 +47,11 @@ enum class Cause {
 class ReadError : public std::runtime_error {
   public:
     ReadError(Cause cause, const std::string &sentence)
-        : std::runtime_error(sentence), cause_(cause) {}
-    Cause cause() const { return cause_; }
+        : std::runtime_error(sentence), m_cause(cause) {}
+    Cause cause() const { return m_cause; }
 
   private:
-    Cause cause_;
+    Cause m_cause;
 };
 
 // Bounds on what one file may cost; the defaults read a few MB at most.
