@@ -152,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         TranslatedCase{"LANG=de_DE.UTF-8",
                        "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
                        "\nDie Dateien passen: sie belegen ", ""},
+        // A 1 KB disc: the program file is larger even where it is the emulator's small script.
         TranslatedCase{"LANG=de_DE.UTF-8",
-                       "--media DivX --discs 1 --size 1 --unit MB --check-fit "
+                       "--media DivX --discs 1 --size 1 --unit KB --check-fit "
                        "'" DISCPLAN_CALC_EXE "'",
                        "Die Dateien passen nicht: keine Disc hat Platz für '",
                        "discplan-calc: --check-fit: die Dateien passen nicht: keine Disc hat "
