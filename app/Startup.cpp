@@ -4,7 +4,7 @@
 
 #include "app/Windows.h"
 #include "calc/Exceptions.h"
-#include "calc/Translate.h"
+#include "text/Translate.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -28,7 +28,7 @@ int RunDiscplan(const std::vector<std::string> &files) {
         }
         platform::RunApplication();
     } catch (const calc::Exception &failure) {
-        platform::ShowException(QString::fromStdString(calc::Tr(failure.Message)));
+        platform::ShowException(QString::fromStdString(text::Tr(failure.Message)));
     } catch (const std::exception &failure) {
         platform::ShowException(QString::fromLocal8Bit(failure.what()));
     }

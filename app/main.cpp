@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Startup.h"
-#include "calc/Translate.h"
+#include "text/Translate.h"
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"
 #include "platform/Application.h"
@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
         }
     }
     discplan::UseUserLanguage();
-    calc::SetTranslateHook(discplan::Translate);
+    text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
     TApplication application(argc, argv);
     discplan::InstallTranslators();
     QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CalcCommand.h"
+#include "cli/Command.h"
 
 namespace {
 
 int Run(const std::vector<std::string> &args, const std::string &input = "") {
     std::istringstream in(input);
     std::ostringstream out, err;
-    return discplan::RunCalcCommand(args, ".", in, out, err);
+    return cli::RunCalcCommand(args, ".", in, out, err);
 }
 
 // Up to 99 plain runs, one for each number of discs.

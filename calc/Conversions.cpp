@@ -1,6 +1,6 @@
 #include "calc/Conversions.h"
 
-#include "calc/Translate.h"
+#include "text/Translate.h"
 
 #include <array>
 #include <charconv>
@@ -13,11 +13,15 @@ namespace calc {
 namespace {
 
 [[noreturn]] void NotAnInteger(std::string_view text) {
-    throw EConvertError(Substitute(Tr("'%1' is not a valid integer value"), {text}));
+    const char *pattern = text::TrNoop("'%1' is not a valid integer value");
+    throw EConvertError(text::Substitute(text::Tr(pattern), {text}),
+                        text::Say(pattern, {text::Verbatim(std::string(text))}));
 }
 
 [[noreturn]] void NotAFloat(std::string_view text) {
-    throw EConvertError(Substitute(Tr("'%1' is not a valid floating point value"), {text}));
+    const char *pattern = text::TrNoop("'%1' is not a valid floating point value");
+    throw EConvertError(text::Substitute(text::Tr(pattern), {text}),
+                        text::Say(pattern, {text::Verbatim(std::string(text))}));
 }
 
 bool IsDigit(char c) {

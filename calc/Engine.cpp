@@ -1,5 +1,6 @@
 #include "calc/Engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -34,27 +35,33 @@ auto Reading(Control control, Read read) {
     }
 }
 
+// The unit of a bitrate in kilobits, which says how many bits it counts to the kilobit.
+text::Message KilobitUnit(std::int32_t bitsPerKilobit) {
+    return text::Say("kbit/s (1 kilobit = %1 bits)", {text::Verbatim(WholeToText(bitsPerKilobit))});
+}
+
 }  // namespace
 
 std::string AudioSizeText(std::int64_t kb, std::int64_t mb) {
-    return Substitute(Tr("Audio size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
+    return text::Substitute(text::Tr("Audio size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string VideoSizeText(std::int64_t kb, std::int64_t mb) {
-    return Substitute(Tr("Video size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
+    return text::Substitute(text::Tr("Video size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string TotalIsoSizeText(std::int64_t mb) {
-    return Substitute(Tr("Total ISO size = %1 MB"), {WholeToText(mb)});
+    return text::Substitute(text::Tr("Total ISO size = %1 MB"), {WholeToText(mb)});
 }
 
 void Engine::Report(const Exception &failure, const char *sentence) {
     // A conversion's message is already in the user's language; an arithmetic failure's name
     // is translated here.
-    const std::string message = ReportMessage(Tr(failure.Message));
-    const std::string translated = Tr(sentence);
+    const std::string message = ReportMessage(text::Tr(failure.Message));
+    const std::string translated = text::Tr(sentence);
     if (m_results != nullptr) {
-        m_results->failures.push_back({failure.control, message, translated});
+        m_results->failures.push_back(
+            {failure.control, message, translated, failure.Said, text::Say(sentence)});
     }
     m_window.ShowErrorMessageBox(message);
     m_window.ShowErrorDialog(translated);
@@ -84,8 +91,8 @@ void Engine::CalculateMaxBitrates() {
         const std::int32_t bitsPerKilobit = Whole(Control::BitsPerKiloBox);
         // The audio of one track in bits per second, always 1024 bits to the kilobit.
         const std::int64_t audioBits = TruncateToWhole(Ext(Decimal(Control::AudioBox)) * 1024);
-        Record("audio bitrate of one track, fraction of a bit dropped",
-               static_cast<double>(audioBits), "bits/s (1 kilobit = 1024 bits)");
+        Record(text::TrNoop("audio bitrate of one track, fraction of a bit dropped"),
+               static_cast<double>(audioBits), text::TrNoop("bits/s (1 kilobit = 1024 bits)"));
 
         const MediaType *media = MediaTypeAt(m_window.ItemIndex(Control::TypeBox));
         if (media == nullptr || !media->budget || !media->maxLabel) {
@@ -106,12 +113,12 @@ void Engine::CalculateMaxBitrates() {
             m_results->maxKbps = maxKbps;
         }
         if (m_recorder != nullptr) {
-            Record(std::string("video and audio budget of ") + media->name,
-                   static_cast<double>(*media->budget), "bits/s");
-            Record(std::string("maximum video bitrate of ") + media->name +
-                       " = (budget - audio) / bits per kilobit, truncated",
-                   static_cast<double>(maxKbps),
-                   "kbit/s (1 kilobit = " + WholeToText(bitsPerKilobit) + " bits)");
+            Record(text::Say("video and audio budget of %1", {text::Verbatim(media->name)}),
+                   static_cast<double>(*media->budget), text::Say("bits/s"));
+            Record(text::Say("maximum video bitrate of %1 = (budget - audio) / bits per kilobit, "
+                             "truncated",
+                             {text::Verbatim(media->name)}),
+                   static_cast<double>(maxKbps), KilobitUnit(bitsPerKilobit));
         }
     } catch (const Exception &failure) {
         Report(failure, kMaxBitratesSentence);
@@ -131,10 +138,12 @@ void Engine::CalculateOverhead() {
         // The total is formed anew in extended precision, not taken from a stored double.
         const double overheadBytes = (Ext(discs) * discBytes - keptBytes).Store();
         if (m_recorder != nullptr) {
-            Record(std::string("space kept after authoring = discs x disc space / ") +
-                       (media != nullptr ? DecimalText(media->authoringDivisor, ".") : "1"),
-                   keptBytes, "bytes");
-            Record("authoring overhead = discs x disc space - space kept", overheadBytes, "bytes");
+            Record(text::Say("space kept after authoring = discs x disc space / %1",
+                             {text::Verbatim(media != nullptr
+                                                 ? DecimalText(media->authoringDivisor, ".")
+                                                 : "1")}),
+                   keptBytes, text::Say("bytes"));
+            Record(text::TrNoop("authoring overhead = discs x disc space - space kept"), overheadBytes, text::TrNoop("bytes"));
         }
         const std::int64_t overheadMb = TruncateToWhole(Ext(overheadBytes) / 1024 / 1024);
         m_window.SetText(Control::OverheadEdit, WholeToText(overheadMb));
@@ -174,7 +183,11 @@ void Engine::CalculateBitrate() {
 // part-way leaves the outputs written before it with their new texts.
 void Engine::DoCalculateBitrate() {
     const std::int32_t discs = Whole(Control::NumDisksEdit);
-    Record("discs", discs, "discs");
+    if (m_results != nullptr) {
+        m_results->discs = discs;
+    }
+    Record(text::Say("discs"), discs,
+           text::SayPlural("disc", "discs", static_cast<std::uint64_t>(std::max(discs, 0))));
 
     // Both report their own failures; this run then reads whatever their fields hold.
     CalculateMaxBitrates();
@@ -183,16 +196,25 @@ void Engine::DoCalculateBitrate() {
     const std::int32_t bitsPerKilobit = Whole(Control::BitsPerKiloBox);
     Space space{};
     space.seconds = (Ext(Decimal(Control::DurationEdit)) * 60).Store();
-    Record("bits per kilobit", bitsPerKilobit, "bits");
-    Record("running time = minutes x 60", space.seconds, "s");
+    Record(text::TrNoop("bits per kilobit"), bitsPerKilobit, text::TrNoop("bits"));
+    if (m_results != nullptr) {
+        m_results->bitsPerKilobit = bitsPerKilobit;
+    }
+    Record(text::TrNoop("running time = minutes x 60"), space.seconds, text::TrNoop("s"));
     if (m_results != nullptr) {
         m_results->seconds = space.seconds;
     }
 
     const std::int64_t maximum = MaximumBits(bitsPerKilobit);
+    if (m_results != nullptr && maximum != -1) {
+        m_results->maxBitsPerSecond = maximum;
+    }
     space.audioBytes = AudioBytes(space.seconds);
 
     space.discBytes = DiscBytes();
+    if (m_results != nullptr) {
+        m_results->discBytes = space.discBytes;
+    }
     space.totalBytes = (Ext(discs) * space.discBytes).Store();
     space.freeBytes = (Ext(Decimal(Control::FreeSpaceEdit)) * 1024 * 1024 * discs).Store();
     const Ext overheadBytes = Ext(Whole64(Control::OverheadEdit)) * 1048576;
@@ -222,22 +244,27 @@ std::int64_t Engine::MaximumBits(std::int32_t bitsPerKilobit) {
         throw EOverflow();
     }
     if (m_recorder != nullptr) {
-        Record(std::string("maximum bitrate of ") + media->name +
-                   " = its maximum in kbit/s x bits per kilobit",
-               static_cast<double>(maximum), "bits/s");
+        Record(text::Say("maximum bitrate of %1 = its maximum in kbit/s x bits per kilobit",
+                         {text::Verbatim(media->name)}),
+               static_cast<double>(maximum), text::Say("bits/s"));
     }
     return maximum;
 }
 
 // The audio of every track over the running time, written as the audio size line.
 double Engine::AudioBytes(double seconds) {
-    const double audioBytesPerSecond = (Ext(Decimal(Control::AudioBox)) * 1024 * 0.125).Store();
+    const double audioKbps = Decimal(Control::AudioBox);
+    const double audioBytesPerSecond = (Ext(audioKbps) * 1024 * 0.125).Store();
     const std::int32_t tracks = Whole(Control::NumTracksEdit);
+    if (m_results != nullptr) {
+        m_results->audioKbps = audioKbps;
+        m_results->tracks = tracks;
+    }
     const double audioBytes = (Ext(audioBytesPerSecond) * seconds * tracks).Store();
-    Record("audio of one track = kilobits/s x 1024 / 8", audioBytesPerSecond,
-           "bytes/s (1 kilobit = 1024 bits)");
-    Record("audio tracks", tracks, "tracks");
-    Record("audio size = bytes/s x seconds x tracks", audioBytes, "bytes");
+    Record(text::TrNoop("audio of one track = kilobits/s x 1024 / 8"), audioBytesPerSecond, text::TrNoop("bytes/s (1 kilobit = 1024 bits)"));
+    Record(text::Say("audio tracks"), tracks,
+           text::SayPlural("track", "tracks", static_cast<std::uint64_t>(std::max(tracks, 0))));
+    Record(text::TrNoop("audio size = bytes/s x seconds x tracks"), audioBytes, text::TrNoop("bytes"));
 
     const std::int64_t audioKb = TruncateToWhole(Ext(audioBytes) / 1024);
     const std::int64_t audioMb = TruncateToWhole(Ext(audioBytes) / 1024 / 1024);
@@ -247,8 +274,8 @@ double Engine::AudioBytes(double seconds) {
         m_results->audioKb = audioKb;
         m_results->audioMb = audioMb;
     }
-    Record("audio size, truncated", static_cast<double>(audioKb), "KB (1 KB = 1024 bytes)");
-    Record("audio size, truncated", static_cast<double>(audioMb), "MB (1 MB = 1024^2 bytes)");
+    Record(text::TrNoop("audio size, truncated"), static_cast<double>(audioKb), text::TrNoop("KB (1 KB = 1024 bytes)"));
+    Record(text::TrNoop("audio size, truncated"), static_cast<double>(audioMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
     return audioBytes;
 }
 
@@ -262,8 +289,8 @@ double Engine::Capped(double bitrate, std::int64_t maximum) const {
 void Engine::WriteBitrate(double bitrate, std::int32_t bitsPerKilobit) {
     const double kilobitrate = (Ext(bitrate) / bitsPerKilobit).Store();
     if (m_recorder != nullptr) {
-        Record("bitrate = bits/s / bits per kilobit", kilobitrate,
-               "kbit/s (1 kilobit = " + WholeToText(bitsPerKilobit) + " bits)");
+        Record(text::Say("bitrate = bits/s / bits per kilobit"), kilobitrate,
+               KilobitUnit(bitsPerKilobit));
     }
     const std::int64_t kbps = TruncateToWhole(kilobitrate);
     m_window.SetText(Control::BitrateEdit, WholeToText(kbps));
@@ -286,10 +313,8 @@ void Engine::WriteVideoSize(double bitrate) {
         m_results->videoKb = videoKb;
         m_results->videoMb = videoMb;
     }
-    Record("video size = minutes x 60 x bitrate / 8, truncated", static_cast<double>(videoKb),
-           "KB (1 KB = 1024 bytes)");
-    Record("video size = minutes x 60 x bitrate / 8, truncated", static_cast<double>(videoMb),
-           "MB (1 MB = 1024^2 bytes)");
+    Record(text::TrNoop("video size = minutes x 60 x bitrate / 8, truncated"), static_cast<double>(videoKb), text::TrNoop("KB (1 KB = 1024 bytes)"));
+    Record(text::TrNoop("video size = minutes x 60 x bitrate / 8, truncated"), static_cast<double>(videoMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
 }
 
 void Engine::WriteTotalIsoSize(std::int32_t discs) {
@@ -298,8 +323,7 @@ void Engine::WriteTotalIsoSize(std::int32_t discs) {
     if (m_results != nullptr) {
         m_results->totalIsoMb = freeMb;
     }
-    Record("total ISO size = MB kept free per disc x discs, truncated", static_cast<double>(freeMb),
-           "MB (1 MB = 1024^2 bytes)");
+    Record(text::TrNoop("total ISO size = MB kept free per disc x discs, truncated"), static_cast<double>(freeMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
 }
 
 void Engine::NarrateSpace(const Space &space) const {
@@ -313,36 +337,39 @@ void Engine::NarrateSpace(const Space &space) const {
         return;
     }
     const SizeUnit *unit = SizeUnitAt(m_window.ItemIndex(Control::SizeBox));
-    Record(unit != nullptr ? std::string("disc space = size in ") + unit->name + " x " +
-                                 WholeToText(unit->bytes)
-                           : std::string("disc space = size in bytes"),
-           space.discBytes, "bytes");
-    Record("disc space", space.discBytes / 1048576, "MB (1 MB = 1024^2 bytes)");
-    Record("total space = discs x disc space", space.totalBytes, "bytes");
-    Record("kept free = MB per disc x 1024^2 x discs", space.freeBytes, "bytes");
-    Record("authoring overhead = its whole MB x 1024^2", space.overheadBytes, "bytes");
-    Record("space for video = total - audio - kept free - overhead", space.videoBytes, "bytes");
+    Record(unit != nullptr ? text::Say("disc space = size in %1 x %2",
+                                       {text::Verbatim(unit->name),
+                                        text::Verbatim(WholeToText(unit->bytes))})
+                           : text::Say("disc space = size in bytes"),
+           space.discBytes, text::Say("bytes"));
+    Record(text::TrNoop("disc space"), space.discBytes / 1048576, text::TrNoop("MB (1 MB = 1024^2 bytes)"));
+    Record(text::TrNoop("total space = discs x disc space"), space.totalBytes, text::TrNoop("bytes"));
+    Record(text::TrNoop("kept free = MB per disc x 1024^2 x discs"), space.freeBytes, text::TrNoop("bytes"));
+    Record(text::TrNoop("authoring overhead = its whole MB x 1024^2"), space.overheadBytes, text::TrNoop("bytes"));
+    Record(text::TrNoop("space for video = total - audio - kept free - overhead"), space.videoBytes, text::TrNoop("bytes"));
 }
 
 void Engine::NarrateCap(double uncapped, double bitrate, std::int64_t maximum) const {
     if (m_recorder == nullptr) {
         return;
     }
-    Record("bitrate before the cap = space for video / seconds x 8", uncapped, "bits/s");
+    Record(text::TrNoop("bitrate before the cap = space for video / seconds x 8"), uncapped, text::TrNoop("bits/s"));
     const MediaType *media = MediaTypeAt(m_window.ItemIndex(Control::TypeBox));
-    const std::string name = media != nullptr ? media->name : "no media type";
-    std::string cap;
+    const text::Message name =
+        media != nullptr ? text::Verbatim(media->name) : text::Say("no media type");
+    const text::Message most = text::Verbatim(WholeToText(maximum));
+    text::Message cap;
     if (maximum == -1) {
-        cap = "not capped: " + name + " has no maximum";
+        cap = text::Say("not capped: %1 has no maximum", {name});
     } else if (!(Ext(maximum) < Ext(uncapped))) {
-        cap = "not capped: at most the " + name + " maximum of " + WholeToText(maximum) + " bits/s";
+        cap = text::Say("not capped: at most the %1 maximum of %2 bits/s", {name, most});
     } else if (m_window.IgnoreMaxChecked()) {
-        cap = "not capped: above the " + name + " maximum of " + WholeToText(maximum) +
-              " bits/s, which is ignored";
+        cap = text::Say("not capped: above the %1 maximum of %2 bits/s, which is ignored",
+                        {name, most});
     } else {
-        cap = "capped at the " + name + " maximum, as video and audio must fit its budget";
+        cap = text::Say("capped at the %1 maximum, as video and audio must fit its budget", {name});
     }
-    Record("bitrate after the cap (" + cap + ")", bitrate, "bits/s");
+    Record(text::Say("bitrate after the cap (%1)", {cap}), bitrate, text::Say("bits/s"));
 }
 
 }  // namespace calc

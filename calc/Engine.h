@@ -8,15 +8,15 @@
 #include "calc/Exceptions.h"
 #include "calc/Results.h"
 #include "calc/StepRecorder.h"
-#include "calc/Translate.h"
+#include "text/Translate.h"
 
 namespace calc {
 
-inline constexpr const char *kBitrateSentence = TrNoop("Unable to calculate bitrate.");
-inline constexpr const char *kVideoSizeSentence = TrNoop("Unable to get video size.");
-inline constexpr const char *kMaxBitratesSentence = TrNoop("Unable to calculate max bitrates.");
+inline constexpr const char *kBitrateSentence = text::TrNoop("Unable to calculate bitrate.");
+inline constexpr const char *kVideoSizeSentence = text::TrNoop("Unable to get video size.");
+inline constexpr const char *kMaxBitratesSentence = text::TrNoop("Unable to calculate max bitrates.");
 inline constexpr const char *kOverheadSentence =
-    TrNoop("Unable to calculate mpeg/author overhead.");
+    text::TrNoop("Unable to calculate mpeg/author overhead.");
 
 // The texts of the three size lines, as the window shows them.
 std::string AudioSizeText(std::int64_t kb, std::int64_t mb);
@@ -42,6 +42,9 @@ class Engine {
 
     const std::string &DecimalSeparator() const { return m_separator; }
 
+    // One disc's space in bytes, from its size and unit; throws what reading the size throws.
+    double DiscBytes() const;
+
     // Lets a recorder follow the next runs step by step; nullptr (the default) records nothing.
     void SetRecorder(StepRecorder *recorder) { m_recorder = recorder; }
     // Receives the numbers of the next runs as they are written, and their failures; nullptr
@@ -64,7 +67,6 @@ class Engine {
     double Decimal(Control control) const;
     std::int32_t Whole(Control control) const;
     std::int64_t Whole64(Control control) const;
-    double DiscBytes() const;
     void Report(const Exception &failure, const char *sentence);
 
     void DoCalculateBitrate();
@@ -76,7 +78,13 @@ class Engine {
     void WriteTotalIsoSize(std::int32_t discs);
 
     // The narration for a recorder, kept beside the arithmetic.
-    void Record(std::string_view step, double value, std::string_view unit) const {
+    // A step and unit without arguments cost nothing when no recorder listens.
+    void Record(const char *step, double value, const char *unit) const {
+        if (m_recorder != nullptr) {
+            m_recorder->Record(text::Say(step), value, text::Say(unit));
+        }
+    }
+    void Record(const text::Message &step, double value, const text::Message &unit) const {
         if (m_recorder != nullptr) {
             m_recorder->Record(step, value, unit);
         }

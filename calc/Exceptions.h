@@ -6,17 +6,21 @@
 #include <utility>
 
 #include "calc/Controls.h"
-#include "calc/Translate.h"
+#include "text/Message.h"
+#include "text/Translate.h"
 
 namespace calc {
 
 // The failures of the calculation. Each carries the message the user sees.
 class Exception : public std::exception {
   public:
-    explicit Exception(std::string message) : Message(std::move(message)) {}
+    // `said` is the message as a pattern and its arguments, for output in two languages.
+    Exception(std::string message, text::Message said)
+        : Message(std::move(message)), Said(std::move(said)) {}
     const char *what() const noexcept override { return Message.c_str(); }
 
     std::string Message;
+    text::Message Said;
     // The control whose text was being read when the failure happened, when it was a reading.
     std::optional<Control> control;
 };
@@ -24,10 +28,7 @@ class Exception : public std::exception {
 // The text a failure is shown with: its message, with a period added when the message ends in
 // a character that sorts after "." (so "abc" shows "abc.", while "abc." or "abc!" stay).
 inline std::string ReportMessage(const std::string &message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        return message + ".";
-    }
-    return message;
+    return text::WithPeriod(message);
 }
 
 class EConvertError : public Exception {
@@ -39,17 +40,17 @@ class EConvertError : public Exception {
 // the message is shown, says in words what the name means.
 class EOverflow : public Exception {
   public:
-    EOverflow() : Exception(TrNoop("EOverflow")) {}
+    EOverflow() : Exception(text::TrNoop("EOverflow"), text::Say("EOverflow")) {}
 };
 
 class EZeroDivide : public Exception {
   public:
-    EZeroDivide() : Exception(TrNoop("EZeroDivide")) {}
+    EZeroDivide() : Exception(text::TrNoop("EZeroDivide"), text::Say("EZeroDivide")) {}
 };
 
 class EInvalidOp : public Exception {
   public:
-    EInvalidOp() : Exception(TrNoop("EInvalidOp")) {}
+    EInvalidOp() : Exception(text::TrNoop("EInvalidOp"), text::Say("EInvalidOp")) {}
 };
 
 }  // namespace calc

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the program knows about each media type and each size unit. The engine, the window and
-// discplan-calc all read these tables; a new media type is one row of kMediaTypes (and its item
-// in the window's media list, which a test keeps in step with this table).
+// discplan-calc all read these tables. A media type is named by its MediaId; every other table
+// about media types (the encoders, the disc layouts, the multiplexing costs) has one row per id,
+// in id order, and proves it with CoversEveryMedia at compile time, so a new type that misses a
+// row somewhere does not build.
 
 #include <array>
 #include <cstdint>
@@ -25,7 +27,12 @@ struct MediaPreset {
     const char *freeSpace;
 };
 
+// The media types, in the order of the window's media list.
+enum class MediaId : std::uint8_t { DVD, cDVD, SVCD, DivX };
+inline constexpr std::size_t kMediaCount = 4;
+
 struct MediaType {
+    MediaId id;
     const char *name;
     MediaPreset preset;
     // Video and audio together may not exceed this many bits per second.
@@ -36,12 +43,39 @@ struct MediaType {
     double authoringDivisor;
 };
 
-inline constexpr std::array<MediaType, 4> kMediaTypes{{
-    {"DVD", {"90", "224", "1", 0, "4.375", "1", 0, "25"}, 9800000, Control::DVDMaxLbl, 1.021},
-    {"cDVD", {"60", "192", "1", 1, "700", "1", 0, "5"}, 9800000, Control::cDVDMaxLbl, 1.021},
-    {"SVCD", {"90", "192", "1", 1, "797", "2", 0, "5"}, 2788000, Control::SVCDMaxLbl, 1.02},
-    {"DivX", {"90", "192", "1", 1, "700", "1", 0, "5"}, std::nullopt, std::nullopt, 1.0},
+inline constexpr std::array<MediaType, kMediaCount> kMediaTypes{{
+    {MediaId::DVD, "DVD", {"90", "224", "1", 0, "4.375", "1", 0, "25"}, 9800000, Control::DVDMaxLbl, 1.021},
+    {MediaId::cDVD, "cDVD", {"60", "192", "1", 1, "700", "1", 0, "5"}, 9800000, Control::cDVDMaxLbl, 1.021},
+    {MediaId::SVCD, "SVCD", {"90", "192", "1", 1, "797", "2", 0, "5"}, 2788000, Control::SVCDMaxLbl, 1.02},
+    {MediaId::DivX, "DivX", {"90", "192", "1", 1, "700", "1", 0, "5"}, std::nullopt, std::nullopt, 1.0},
 }};
+
+// Whether a per-media table holds one row for every media type, in id order. A row left out
+// is value-initialised, so its id repeats the first and the check fails.
+template <typename Row>
+constexpr bool CoversEveryMedia(const std::array<Row, kMediaCount> &table) {
+    for (std::size_t i = 0; i < kMediaCount; ++i) {
+        if (static_cast<std::size_t>(table[i].media) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert([] {
+    for (std::size_t i = 0; i < kMediaCount; ++i) {
+        if (static_cast<std::size_t>(kMediaTypes[i].id) != i) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// The row of a per-media table for a media type.
+template <typename Row>
+constexpr const Row &RowFor(const std::array<Row, kMediaCount> &table, MediaId media) {
+    return table[static_cast<std::size_t>(media)];
+}
 
 struct SizeUnit {
     const char *name;
@@ -67,6 +101,10 @@ constexpr const typename Table::value_type *RowAt(const Table &table, int index)
 
 inline const MediaType *MediaTypeAt(int index) {
     return RowAt(kMediaTypes, index);
+}
+
+inline const MediaType &MediaTypeOf(MediaId id) {
+    return kMediaTypes[static_cast<std::size_t>(id)];
 }
 
 inline const SizeUnit *SizeUnitAt(int index) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/Controls.h"
+#include "text/Message.h"
 
 namespace calc {
 
@@ -15,6 +16,10 @@ struct Failure {
     std::optional<Control> control;
     std::string message;
     std::string sentence;
+    // The same two as patterns and arguments, to be shown in English or the user's language;
+    // the message without the period that ReportMessage may add.
+    text::Message saidMessage;
+    text::Message saidSentence;
 };
 
 // The numbers a recalculation works out, filled in as the engine writes their texts, so that a
@@ -22,6 +27,14 @@ struct Failure {
 // get to stays empty.
 struct Results {
     std::optional<std::int64_t> maxKbps;  // the chosen media type's maximum video bitrate
+    // The same maximum as the bitrate is capped at, in bits per second; empty for a type
+    // without one.
+    std::optional<std::int64_t> maxBitsPerSecond;
+    std::optional<std::int32_t> discs;
+    std::optional<std::int32_t> bitsPerKilobit;
+    std::optional<double> discBytes;  // one disc
+    std::optional<double> audioKbps;  // one track, as typed (the engine counts 1024 bits to it)
+    std::optional<std::int32_t> tracks;
     std::optional<std::int64_t> overheadMb;
     std::optional<double> seconds;          // the running time the bitrate is formed over
     std::optional<double> totalBytes;       // discs x disc space

@@ -33,7 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/CalcCommand.h"
+#include "cli/Command.h"
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "calc/Exceptions.h"
@@ -512,7 +512,7 @@ void RunCommand(const std::vector<std::string> &texts, int type, bool ignoreMax,
         args.emplace_back("--ignore-max");
     std::ostringstream out;
     std::ostringstream err;
-    const int code = discplan::RunCalcCommand(args, separator, out, err);
+    const int code = cli::RunCalcCommand(args, separator, out, err);
     if (code != 0 && code != 1)
         Fail("discplan-calc refused well-formed options", err.str());
     const auto json = nlohmann::json::parse(out.str(), nullptr, false);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 namespace discplan {
 
@@ -14,6 +15,25 @@ constexpr std::uint32_t kSwappedMagic = 0xde120495U;
 
 std::uint32_t Swap(std::uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0xff00U) | ((value << 8) & 0xff0000U) | (value << 24);
+}
+
+// The forms of a plural entry, which a .mo file holds one after the other, each ended by NUL.
+// No rule chooses beyond the last form it may have, so further ones are not kept.
+std::vector<std::string> SplitForms(std::string_view text) {
+    std::vector<std::string> parts;
+    while (parts.size() < PluralForms::kMaxForms) {
+        const std::size_t end = text.find('\0');
+        parts.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return parts;
+}
+
+bool BySingular(const Catalogue::PluralEntry &entry, std::string_view singular) {
+    return std::string_view(entry.singular) < singular;
 }
 
 }  // namespace
@@ -73,16 +93,38 @@ std::optional<Catalogue> Catalogue::FromBytes(std::string_view bytes) {
         if (!text(originals, i, english) || !text(translations, i, translation)) {
             return std::nullopt;
         }
-        if (english.empty()) {
-            continue;  // the header
-        }
-        // A plural entry holds its forms one after the other; the first is the singular.
-        english.resize(std::min(english.size(), english.find('\0')));
-        translation.resize(std::min(translation.size(), translation.find('\0')));
-        catalogue.m_entries.emplace_back(std::move(english), std::move(translation));
+        catalogue.Add(std::move(english), std::move(translation));
     }
     std::sort(catalogue.m_entries.begin(), catalogue.m_entries.end());
+    std::sort(catalogue.m_plurals.begin(), catalogue.m_plurals.end(),
+              [](const PluralEntry &a, const PluralEntry &b) {
+                  return std::tie(a.singular, a.plural) < std::tie(b.singular, b.plural);
+              });
     return catalogue;
+}
+
+void Catalogue::Add(std::string english, std::string translation) {
+    if (english.empty()) {
+        m_rule = PluralForms::FromHeader(translation);
+        return;
+    }
+    const std::size_t nul = english.find('\0');
+    if (nul == std::string::npos) {
+        translation.resize(std::min(translation.size(), translation.find('\0')));
+        m_entries.emplace_back(std::move(english), std::move(translation));
+        return;
+    }
+    // "singular\0plural" in, "form0\0form1\0..." out.
+    const std::string_view key(english);
+    const std::string_view plural = key.substr(nul + 1);
+    m_plurals.push_back({std::string(key.substr(0, nul)),
+                         std::string(plural.substr(0, plural.find('\0'))),
+                         SplitForms(translation)});
+}
+
+const Catalogue::PluralEntry *Catalogue::FindPlural(std::string_view singular) const {
+    const auto at = std::lower_bound(m_plurals.begin(), m_plurals.end(), singular, BySingular);
+    return at != m_plurals.end() && at->singular == singular ? &*at : nullptr;
 }
 
 const std::string *Catalogue::Find(std::string_view english, std::string_view context) const {
@@ -92,7 +134,12 @@ const std::string *Catalogue::Find(std::string_view english, std::string_view co
             [](const std::pair<std::string, std::string> &entry, std::string_view wanted) {
                 return std::string_view(entry.first) < wanted;
             });
-        return at != m_entries.end() && at->first == key ? &at->second : nullptr;
+        if (at != m_entries.end() && at->first == key) {
+            return &at->second;
+        }
+        const PluralEntry *plural = FindPlural(key);
+        return plural != nullptr && !plural->forms.front().empty() ? &plural->forms.front()
+                                                                   : nullptr;
     };
     if (!context.empty()) {
         std::string key(context);
@@ -108,6 +155,22 @@ const std::string *Catalogue::Find(std::string_view english, std::string_view co
 std::string_view Catalogue::Translate(std::string_view english) const {
     const std::string *found = Find(english);
     return found != nullptr ? std::string_view(*found) : english;
+}
+
+std::string_view Catalogue::TranslatePlural(std::string_view singular, std::string_view plural,
+                                            std::uint64_t n) const {
+    auto at = std::lower_bound(m_plurals.begin(), m_plurals.end(), singular, BySingular);
+    for (; at != m_plurals.end() && at->singular == singular; ++at) {
+        if (at->plural != plural) {
+            continue;
+        }
+        const std::size_t form = m_rule.FormFor(n);
+        if (form < at->forms.size() && !at->forms[form].empty()) {
+            return at->forms[form];
+        }
+        break;
+    }
+    return n == 1 ? singular : plural;
 }
 
 }  // namespace discplan

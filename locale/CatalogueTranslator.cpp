@@ -22,7 +22,7 @@ QString CatalogueTranslator::translate(const char *context, const char *sourceTe
 }
 
 bool CatalogueTranslator::isEmpty() const {
-    return m_catalogue.Entries().empty();
+    return m_catalogue.Empty();
 }
 
 QList<QTranslator *> InstallTranslators() {

@@ -27,4 +27,9 @@ std::string_view Translate(std::string_view english) {
     return Current().catalogue.Translate(english);
 }
 
+std::string_view TranslatePlural(std::string_view singular, std::string_view plural,
+                                 std::uint64_t n) {
+    return Current().catalogue.TranslatePlural(singular, plural, n);
+}
+
 }  // namespace discplan

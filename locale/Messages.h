@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "locale/Language.h"
@@ -17,5 +18,10 @@ void UseUserLanguage();
 // The translation of `english` in the process's catalogue, or `english`. The view stays valid
 // while the catalogue is in use.
 std::string_view Translate(std::string_view english);
+
+// The form for `n` of a text with a number in the process's catalogue, or English (the
+// singular for 1, else the plural). The view stays valid while the catalogue is in use.
+std::string_view TranslatePlural(std::string_view singular, std::string_view plural,
+                                 std::uint64_t n);
 
 }  // namespace discplan

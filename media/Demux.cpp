@@ -1,7 +1,7 @@
 // The libavformat side of the reader: one source's bytes in, running time and audio out.
-#include "ByteSource.h"
-#include "Reader.h"
-#include "Translate.h"
+#include "media/ByteSource.h"
+#include "media/Reader.h"
+#include "text/Translate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -182,8 +182,8 @@ std::string Quoted(const std::string &name) {
 }
 
 // `sentence` names the file as %1.
-[[noreturn]] void Fail(Cause cause, const std::string &name, const std::string &sentence) {
-    throw ReadError(cause, Substitute(sentence, {Quoted(name)}));
+[[noreturn]] void Fail(Cause cause, const std::string &name, const char *sentence) {
+    throw ReadError(cause, text::Say(sentence, {text::Verbatim(Quoted(name))}));
 }
 
 void SilenceLibraryOnce() {
@@ -197,7 +197,7 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
                     ReadStats *stats) {
     SilenceLibraryOnce();
     if (source.Size() == 0)
-        Fail(Cause::Empty, name, Tr("%1 is empty."));
+        Fail(Cause::Empty, name, text::TrNoop("%1 is empty."));
 
     Feed feed{&source, &limits,
               {},      false,
@@ -243,15 +243,15 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
     const auto failure = [&](int error) {
         if (feed.overRead)
             Fail(Cause::TooLarge, name,
-                 Tr("%1 could not be read within the bounds this program sets."));
+                 text::TrNoop("%1 could not be read within the bounds this program sets."));
         if (feed.timedOut)
-            Fail(Cause::TooLarge, name, Tr("%1 took too long to read."));
+            Fail(Cause::TooLarge, name, text::TrNoop("%1 took too long to read."));
         if (feed.triedOtherFile)
             Fail(Cause::Playlist, name,
-                 Tr("%1 refers to other files, which this program does not open."));
+                 text::TrNoop("%1 refers to other files, which this program does not open."));
         if (error == AVERROR(EIO) || error == AVERROR(EACCES))
-            Fail(Cause::Unreadable, name, Tr("%1 could not be read."));
-        Fail(Cause::NotMedia, name, Tr("%1 is not a media file this program can read."));
+            Fail(Cause::Unreadable, name, text::TrNoop("%1 could not be read."));
+        Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
     };
 
     const AVInputFormat *format = nullptr;
@@ -264,7 +264,7 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
     if (RefersToOtherFiles(format)) {
         avformat_free_context(raw);
         Fail(Cause::Playlist, name,
-             Tr("%1 is a playlist or refers to other files, which this program does not open."));
+             text::TrNoop("%1 is a playlist or refers to other files, which this program does not open."));
     }
 
     // On failure avformat_open_input frees the context; the custom AVIOContext stays ours.
@@ -297,9 +297,9 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
         }
     }
     if (!hasPicture && info.audio.empty())
-        Fail(Cause::NotMedia, name, Tr("%1 is not a media file this program can read."));
+        Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
     if (context->duration == AV_NOPTS_VALUE || context->duration <= 0)
-        Fail(Cause::NoDuration, name, Tr("%1 does not say how long it runs."));
+        Fail(Cause::NoDuration, name, text::TrNoop("%1 does not say how long it runs."));
     info.microseconds = context->duration;
     info.estimated = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     return info;

@@ -1,8 +1,8 @@
 // Opening a named file for the reader: regular files only, checked before and after opening,
 // and never in a way that could block (a FIFO) or reach anything but the file itself.
-#include "ByteSource.h"
-#include "Reader.h"
-#include "Translate.h"
+#include "media/ByteSource.h"
+#include "media/Reader.h"
+#include "text/Translate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,21 +49,22 @@ class FdSource final : public ByteSource {
 [[noreturn]] void FailSystem(const std::string &path, int error) {
     const std::string name = "\"" + path + "\"";
     if (error == ENOENT || error == ENOTDIR)
-        throw ReadError(Cause::Missing, Substitute(Tr("%1 does not exist."), {name}));
+        throw ReadError(Cause::Missing, text::Say("%1 does not exist.", {text::Verbatim(name)}));
     throw ReadError(Cause::Unreadable,
-                    Substitute(Tr("%1 could not be read: %2."), {name, std::strerror(error)}));
+                    text::Say("%1 could not be read: %2.",
+                              {text::Verbatim(name), text::Verbatim(std::strerror(error))}));
 }
 
 [[noreturn]] void FailNotRegular(const std::string &path) {
     throw ReadError(Cause::NotRegular,
-                    Substitute(Tr("%1 is not a regular file."), {"\"" + path + "\""}));
+                    text::Say("%1 is not a regular file.", {text::Verbatim("\"" + path + "\"")}));
 }
 
 }  // namespace
 
 FileInfo ReadFile(const std::string &path, const Limits &limits, ReadStats *stats) {
     if (path.empty())
-        throw ReadError(Cause::Missing, Tr("An empty file name names no file."));
+        throw ReadError(Cause::Missing, text::Say("An empty file name names no file."));
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0)
         FailSystem(path, errno);

@@ -6,7 +6,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "text/Message.h"
 
 namespace media {
 
@@ -46,12 +49,15 @@ enum class Cause {
 // One sentence naming the file and the cause.
 class ReadError : public std::runtime_error {
   public:
-    ReadError(Cause cause, const std::string &sentence)
-        : std::runtime_error(sentence), m_cause(cause) {}
+    ReadError(Cause cause, text::Message sentence)
+        : std::runtime_error(sentence.Local()), m_cause(cause), m_sentence(std::move(sentence)) {}
     Cause cause() const { return m_cause; }
+    // The sentence as a pattern and its arguments, to be shown in English or translated.
+    const text::Message &Sentence() const { return m_sentence; }
 
   private:
     Cause m_cause;
+    text::Message m_sentence;
 };
 
 // Bounds on what one file may cost; the defaults read a few MB at most.

@@ -1,6 +1,6 @@
 // Several files read as one source: a film in parts, or the titles of one disc.
-#include "Reader.h"
-#include "Translate.h"
+#include "media/Reader.h"
+#include "text/Translate.h"
 
 #include <charconv>
 #include <cmath>
@@ -48,10 +48,10 @@ std::string Summary(const Sources &sources) {
         const std::string &path = sources.files.front().path;
         text = path.substr(path.find_last_of('/') + 1);
     } else {
-        text = Substitute(Tr("%1 files"), {std::to_string(sources.files.size())});
+        text = text::Substitute(text::TrPlural("%1 file", "%1 files", sources.files.size()), {std::to_string(sources.files.size())});
     }
     const std::string time = ClockText(sources.microseconds);
-    return sources.estimated ? Substitute(Tr("%1, %2 (estimated)"), {text, time})
+    return sources.estimated ? text::Substitute(text::Tr("%1, %2 (estimated)"), {text, time})
                              : text + ", " + time;
 }
 

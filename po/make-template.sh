@@ -28,11 +28,15 @@ for f in "${files[@]}"; do
         *.desktop) add -L Desktop --keyword= --keyword=GenericName --keyword=Comment --keyword=Keywords "$f" ;;
         *.metainfo.xml) add "$f" ;;
         *.cpp | *.h)
-            # Qt's tr() and translate() in the windows, calc::Tr() and TrNoop() in the engine and
-            # the command; %1 ... %9 are their placeholders.
+            # Qt's tr() and translate() in the windows; Tr(), TrNoop() and TrPlural() (singular,
+            # plural), and the messages Say() and SayPlural() everywhere else. %1 ... %9 are their
+            # placeholders.
             add -L C++ --qt --keyword= --keyword=tr:1 --keyword=translate:2 --keyword=QT_TRANSLATE_NOOP:2 \
-                --keyword=Tr:1 --keyword=TrNoop:1 --flag=tr:1:qt-format --flag=translate:2:qt-format \
-                --flag=QT_TRANSLATE_NOOP:2:qt-format --flag=Tr:1:qt-format --flag=TrNoop:1:qt-format "$f" ;;
+                --keyword=Tr:1 --keyword=TrNoop:1 --keyword=TrPlural:1,2 --keyword=Say:1 \
+                --keyword=SayPlural:1,2 --flag=tr:1:qt-format \
+                --flag=translate:2:qt-format --flag=QT_TRANSLATE_NOOP:2:qt-format --flag=Tr:1:qt-format \
+                --flag=TrNoop:1:qt-format --flag=TrPlural:1:qt-format --flag=TrPlural:2:qt-format \
+                --flag=Say:1:qt-format --flag=SayPlural:1:qt-format --flag=SayPlural:2:qt-format "$f" ;;
         *) echo "make-template.sh: no extractor for $f" >&2; exit 1 ;;
     esac
 done

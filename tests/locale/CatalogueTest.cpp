@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "calc/Translate.h"
 #include "locale/Catalogue.h"
+#include "locale/Messages.h"
+#include "text/Translate.h"
 
 namespace {
 
@@ -54,8 +58,13 @@ const std::vector<std::pair<std::string, std::string>> kEntries = {
     {"&Duration:", "&Dauer:"},
     {"Menu\x04Open", "Öffnen (Menü)"},
     {"Open", "Öffnen"},
-    {"%1 disc", std::string("%1 Disc\0%1 Discs", 16)},
+    {std::string("%1 disc\0%1 discs", 16), std::string("%1 Disc\0%1 Discs", 16)},
 };
+
+// Every text a catalogue translates, plain or with a number.
+std::size_t TextCount(const discplan::Catalogue &catalogue) {
+    return catalogue.Entries().size() + catalogue.PluralEntries().size();
+}
 
 TEST(Catalogue, ReadsEitherByteOrder) {
     for (const bool bigEndian : {false, true}) {
@@ -66,8 +75,10 @@ TEST(Catalogue, ReadsEitherByteOrder) {
         EXPECT_EQ(catalogue->Translate("Not there"), "Not there");
         EXPECT_EQ(*catalogue->Find("Open", "Menu"), "Öffnen (Menü)");
         EXPECT_EQ(*catalogue->Find("Open", "Other"), "Öffnen");
-        EXPECT_EQ(catalogue->Translate("%1 disc"), "%1 Disc");        // a plural's singular
-        EXPECT_EQ(catalogue->Entries().size(), kEntries.size() - 1);  // no header
+        EXPECT_EQ(catalogue->Translate("%1 disc"), "%1 Disc");  // a plural's singular
+        EXPECT_EQ(catalogue->TranslatePlural("%1 disc", "%1 discs", 2), "%1 Discs");
+        EXPECT_EQ(catalogue->Entries().size(), 3U);
+        EXPECT_EQ(TextCount(*catalogue), kEntries.size() - 1);  // no header
     }
 }
 
@@ -77,7 +88,7 @@ TEST(Catalogue, RefusesDamagedFiles) {
     // The last text's closing NUL is not part of it, so only shorter cuts lose something.
     for (std::size_t length = 0; length + 1 < whole.size(); ++length) {
         const auto cut = discplan::Catalogue::FromBytes(std::string_view(whole).substr(0, length));
-        EXPECT_FALSE(cut && cut->Entries().size() == kEntries.size() - 1) << length;
+        EXPECT_FALSE(cut && TextCount(*cut) == kEntries.size() - 1) << length;
     }
     std::string wrong = whole;
     wrong[35] = '\x7f';  // the high byte of the first original's offset: far past the end
@@ -86,12 +97,158 @@ TEST(Catalogue, RefusesDamagedFiles) {
     EXPECT_FALSE(discplan::Catalogue::Load("/nonexistent/discplan.mo"));
 }
 
+// A header entry, with a Plural-Forms field when there is a rule.
+std::string Header(const std::string &rule) {
+    std::string header = "Content-Type: text/plain; charset=UTF-8\n";
+    if (!rule.empty()) {
+        header += "Plural-Forms: " + rule + "\n";
+    }
+    return header;
+}
+
+// Texts as a .mo file holds a plural entry's: one after the other, separated by NUL.
+std::string Joined(std::initializer_list<std::string_view> texts) {
+    std::string joined;
+    for (const std::string_view text : texts) {
+        joined += text;
+        joined += '\0';
+    }
+    joined.pop_back();
+    return joined;
+}
+
+const std::string kDisc = Joined({"%1 disc", "%1 discs"});
+
+// Polish and Russian have three forms: for 1 (and in Russian 21, 101, ...), for 2-4 and 22-24
+// and so on, and for the rest.
+TEST(Catalogue, ChoosesTheLanguagesForm) {
+    const struct {
+        const char *rule;
+        std::string forms;
+        std::vector<std::pair<std::uint64_t, std::string_view>> expected;
+    } cases[] = {
+        {"nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);",
+         Joined({"%1 płyta", "%1 płyty", "%1 płyt"}),
+         {{1, "%1 płyta"},
+          {2, "%1 płyty"},
+          {5, "%1 płyt"},
+          {21, "%1 płyt"},
+          {22, "%1 płyty"},
+          {25, "%1 płyt"}}},
+        {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+         "(n%100<10 || n%100>=20) ? 1 : 2);",
+         Joined({"%1 диск", "%1 диска", "%1 дисков"}),
+         {{1, "%1 диск"},
+          {2, "%1 диска"},
+          {5, "%1 дисков"},
+          {21, "%1 диск"},
+          {22, "%1 диска"},
+          {25, "%1 дисков"}}},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const auto &c : cases) {
+            const auto catalogue = discplan::Catalogue::FromBytes(
+                MakeMo({{"", Header(c.rule)}, {kDisc, c.forms}}, bigEndian));
+            ASSERT_TRUE(catalogue);
+            EXPECT_EQ(catalogue->Rule().Count(), 3U);
+            for (const auto &[n, form] : c.expected) {
+                EXPECT_EQ(catalogue->TranslatePlural("%1 disc", "%1 discs", n), form) << n;
+            }
+        }
+    }
+}
+
+// English stands in where the catalogue cannot answer: no entry for the texts, a form it
+// lacks or left empty, or a header without a rule (or with one that cannot be read), which
+// leaves the English rule choosing among the translation's forms.
+TEST(Catalogue, AnswersEnglishWhereItCannot) {
+    const std::string polish =
+        "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);";
+    const std::string german = Joined({"%1 Disc", "%1 Discs"});
+    const struct {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string_view singular, plural;
+        std::uint64_t n;
+        std::string_view expected;
+    } cases[] = {
+        {{{"", Header("")}, {kDisc, german}}, "%1 disc", "%1 discs", 1, "%1 Disc"},
+        {{{"", Header("")}, {kDisc, german}}, "%1 disc", "%1 discs", 0, "%1 Discs"},
+        {{{kDisc, german}}, "%1 disc", "%1 discs", 5, "%1 Discs"},  // no header at all
+        {{{"", Header("nplurals=2; plural=n/0;")}, {kDisc, german}},
+         "%1 disc",
+         "%1 discs",
+         5,
+         "%1 Discs"},
+        {{{"", Header("nplurals=2; plural=(n;")}, {kDisc, german}},
+         "%1 disc",
+         "%1 discs",
+         1,
+         "%1 Disc"},
+        {{{"", Header(polish)}, {kDisc, german}}, "%1 disc", "%1 discs", 5, "%1 discs"},
+        {{{"", Header(polish)}, {kDisc, german}}, "%1 disc", "%1 discs", 2, "%1 Discs"},
+        {{{"", Header(polish)}, {kDisc, Joined({"%1 płyta", "", "%1 płyt"})}},
+         "%1 disc",
+         "%1 discs",
+         3,
+         "%1 discs"},
+        {{{"", Header("")}, {kDisc, german}}, "%1 disc", "%1 disks", 1, "%1 disc"},
+        {{{"", Header("")}, {kDisc, german}}, "%1 file", "%1 files", 1, "%1 file"},
+        {{{"", Header("")}, {"Open", "Öffnen"}}, "Open", "Opens", 2, "Opens"},
+    };
+    for (const auto &c : cases) {
+        const auto catalogue = discplan::Catalogue::FromBytes(MakeMo(c.entries, false));
+        ASSERT_TRUE(catalogue);
+        EXPECT_EQ(catalogue->TranslatePlural(c.singular, c.plural, c.n), c.expected)
+            << c.singular << " " << c.plural << " " << c.n;
+    }
+}
+
+// A plain text and a text with a number may share their English singular: each lookup finds
+// its own, whichever comes first in the file.
+TEST(Catalogue, KeepsPlainAndPluralEntriesApart) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"", Header("nplurals=2; plural=(n != 1);")},
+        {"%1 disc", "Eine Disc: %1"},
+        {kDisc, Joined({"%1 Disc", "%1 Discs"})},
+    };
+    for (const bool bigEndian : {false, true}) {
+        const auto catalogue = discplan::Catalogue::FromBytes(MakeMo(entries, bigEndian));
+        ASSERT_TRUE(catalogue);
+        EXPECT_EQ(catalogue->Translate("%1 disc"), "Eine Disc: %1");
+        EXPECT_EQ(*catalogue->Find("%1 disc", "Menu"), "Eine Disc: %1");
+        EXPECT_EQ(catalogue->TranslatePlural("%1 disc", "%1 discs", 1), "%1 Disc");
+        EXPECT_EQ(catalogue->TranslatePlural("%1 disc", "%1 discs", 3), "%1 Discs");
+        EXPECT_EQ(catalogue->Entries().size(), 1U);
+        EXPECT_EQ(catalogue->PluralEntries().size(), 1U);
+        EXPECT_FALSE(catalogue->Empty());
+    }
+    EXPECT_TRUE(discplan::Catalogue().Empty());
+}
+
+// The process's catalogue answers through the program's translation hooks.
+TEST(Messages, AnswerThePluralHook) {
+    const auto russian = discplan::Catalogue::FromBytes(
+        MakeMo({{"", Header("nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && "
+                            "n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);")},
+                {kDisc, Joined({"%1 диск", "%1 диска", "%1 дисков"})}},
+               false));
+    ASSERT_TRUE(russian);
+    discplan::UseCatalogue({"ru", *russian});
+    text::SetTranslateHooks(&discplan::Translate, &discplan::TranslatePlural);
+    EXPECT_EQ(text::TrPlural("%1 disc", "%1 discs", 21), "%1 диск");
+    EXPECT_EQ(text::TrPlural("%1 disc", "%1 discs", 12), "%1 дисков");
+    EXPECT_EQ(text::TrPlural("%1 file", "%1 files", 1), "%1 file");
+    discplan::UseCatalogue({});
+    EXPECT_EQ(text::TrPlural("%1 disc", "%1 discs", 21), "%1 discs");
+    text::SetTranslateHooks(nullptr, nullptr);
+}
+
 TEST(Substitute, FillsNumberedPlaceholdersInAnyOrder) {
-    EXPECT_EQ(calc::Substitute("Audio size = %1 KB (%2 MB)", {"201600", "196"}),
+    EXPECT_EQ(text::Substitute("Audio size = %1 KB (%2 MB)", {"201600", "196"}),
               "Audio size = 201600 KB (196 MB)");
-    EXPECT_EQ(calc::Substitute("%2 vor %1", {"a", "b"}), "b vor a");
-    EXPECT_EQ(calc::Substitute("100%% of %1, %3 stays", {"x"}), "100% of x, %3 stays");
-    EXPECT_EQ(calc::Substitute("trailing %", {}), "trailing %");
+    EXPECT_EQ(text::Substitute("%2 vor %1", {"a", "b"}), "b vor a");
+    EXPECT_EQ(text::Substitute("100%% of %1, %3 stays", {"x"}), "100% of x, %3 stays");
+    EXPECT_EQ(text::Substitute("trailing %", {}), "trailing %");
 }
 
 std::vector<std::string> Languages() {
@@ -127,8 +284,48 @@ bool HasMnemonic(const std::string &text) {
     return false;
 }
 
-// What a translation must keep of its English text: the placeholders, a mnemonic where there
-// is one, the spaces the layout puts at its ends, and the list form of the desktop keywords.
+// What a translation must keep of its English text besides its placeholders: a mnemonic where
+// there is one, the spaces the layout puts at its ends, and the list form of the desktop
+// keywords.
+void ExpectKeepsItsShape(const std::string &english, const std::string &translation,
+                         const std::string &where) {
+    ASSERT_FALSE(translation.empty()) << where;
+    EXPECT_EQ(HasMnemonic(translation), HasMnemonic(english)) << where;
+    EXPECT_EQ(translation.front() == ' ', english.front() == ' ') << where;
+    EXPECT_EQ(translation.back() == ' ', english.back() == ' ') << where;
+    EXPECT_EQ(translation.back() == ';', english.back() == ';') << where;
+}
+
+// Each form of a text with a number keeps what its English plural keeps; a form may leave out
+// the number as the English singular does ("one disc").
+void ExpectPluralKeeps(const discplan::Catalogue &catalogue, const std::string &lang) {
+    for (const auto &entry : catalogue.PluralEntries()) {
+        const std::string where = lang + ": " + entry.plural;
+        EXPECT_EQ(entry.forms.size(), catalogue.Rule().Count()) << where;
+        for (const std::string &form : entry.forms) {
+            ExpectKeepsItsShape(entry.plural, form, where);
+            const auto placeholders = Placeholders(form);
+            EXPECT_TRUE(placeholders == Placeholders(entry.plural) ||
+                        placeholders == Placeholders(entry.singular))
+                << where << ": " << form;
+        }
+    }
+}
+
+// The form each language's header chooses for 0, 1, 2, 5 and 21.
+std::vector<std::size_t> BuiltForms(const std::string &lang) {
+    if (lang == "fr" || lang == "pt_BR") {
+        return {0, 0, 1, 1, 1};
+    }
+    if (lang == "pl") {
+        return {2, 0, 1, 2, 2};
+    }
+    if (lang == "ru") {
+        return {2, 0, 1, 2, 0};
+    }
+    return {1, 0, 1, 1, 1};
+}
+
 TEST(BuiltCatalogues, KeepWhatTheirTextsNeed) {
     const std::vector<std::string> languages = Languages();
     ASSERT_EQ(languages.size(), 8U);
@@ -139,13 +336,15 @@ TEST(BuiltCatalogues, KeepWhatTheirTextsNeed) {
         EXPECT_FALSE(catalogue->Entries().empty()) << lang;
         for (const auto &[english, translation] : catalogue->Entries()) {
             const std::string where = lang + ": " + english;
-            ASSERT_FALSE(translation.empty()) << where;
+            ExpectKeepsItsShape(english, translation, where);
             EXPECT_EQ(Placeholders(translation), Placeholders(english)) << where;
-            EXPECT_EQ(HasMnemonic(translation), HasMnemonic(english)) << where;
-            EXPECT_EQ(translation.front() == ' ', english.front() == ' ') << where;
-            EXPECT_EQ(translation.back() == ' ', english.back() == ' ') << where;
-            EXPECT_EQ(translation.back() == ';', english.back() == ';') << where;
         }
+        ExpectPluralKeeps(*catalogue, lang);
+        std::vector<std::size_t> forms;
+        for (const std::uint64_t n : {0, 1, 2, 5, 21}) {
+            forms.push_back(catalogue->Rule().FormFor(n));
+        }
+        EXPECT_EQ(forms, BuiltForms(lang)) << lang;
     }
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/Windows.h"
-#include "calc/Translate.h"
+#include "text/Translate.h"
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"
 #include "platform/Label.h"
@@ -39,7 +39,7 @@ class UseLanguage {
                 return std::string_view(name) == "LANG" ? lang.c_str() : nullptr;
             }));
         EXPECT_EQ(discplan::CurrentCatalogue().language, language);
-        calc::SetTranslateHook(discplan::Translate);
+        text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
         m_translators = discplan::InstallTranslators();
     }
     ~UseLanguage() {
@@ -47,7 +47,7 @@ class UseLanguage {
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
-        calc::SetTranslateHook(nullptr);
+        text::SetTranslateHooks(nullptr, nullptr);
         discplan::UseCatalogue({});
     }
     UseLanguage(const UseLanguage &) = delete;

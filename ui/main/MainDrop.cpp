@@ -8,9 +8,8 @@
 #include <QUrl>
 
 #include "calc/Conversions.h"
-#include "calc/Translate.h"
+#include "text/Translate.h"
 #include "media/Reader.h"
-#include "media/Translate.h"
 #include "ui/main/Main.h"
 
 namespace discplan {
@@ -109,8 +108,6 @@ class DropFilter : public QObject {
 }  // namespace
 
 bool SetRunningTimeFromFiles(TMainForm &form, const std::vector<std::string> &paths) {
-    // The reader's sentences and the status line come from the window's catalogue too.
-    media::SetTranslateHook(&calc::Tr);
     media::Sources sources;
     try {
         sources = media::ReadFiles(paths);

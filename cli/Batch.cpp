@@ -1,0 +1,166 @@
+// discplan-calc's entry: one command, or --batch's lines, each with its options over those of
+// the command line.
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+
+#include "calc/Conversions.h"
+#include "cli/Command.h"
+#include "cli/Outcome.h"
+#include "text/Translate.h"
+#include "version.h"
+
+namespace cli {
+
+namespace {
+
+using text::Substitute;
+using text::Tr;
+
+std::string Dump(const Json &json, int indent) {
+    // Texts are the user's own bytes; a byte that is not UTF-8 must not stop the output.
+    return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// The JSON object of a batch line; throws UsageError when the line is none.
+Json BatchObject(const std::string &line) {
+    Json object;
+    try {
+        object = Json::parse(line);
+    } catch (const Json::out_of_range &) {
+        // nlohmann reads a number beyond a double's range as an error of its own.
+        throw UsageError{Tr("a number is out of JSON's range")};
+    } catch (const Json::exception &) {
+        throw UsageError{Tr("not a JSON object")};
+    }
+    if (!object.is_object()) {
+        throw UsageError{Tr("not a JSON object")};
+    }
+    return object;
+}
+
+// One key of a batch line into the options.
+void SetBatchKey(Options &options, const std::string &key, const Json &value,
+                 const std::string &separator) {
+    const OptionRow *row = FindOption(key);
+    if (row != nullptr && !row->inBatch) {
+        throw UsageError{Substitute(Tr("'%1' has no place in a batch line"), {key})};
+    }
+    if (row != nullptr && row->list != nullptr) {
+        // A text or a list replaces the command line's.
+        const Json items = value.is_array() ? value : Json::array({value});
+        (options.*(row->list)).clear();
+        for (const Json &item : items) {
+            if (!item.is_string()) {
+                throw UsageError{Substitute(Tr("'%1' needs a text or a list of texts"), {key})};
+            }
+            SetValue(options, *row, item.get<std::string>());
+        }
+    } else if (TakesValue(key)) {
+        if (value.is_string()) {
+            options.values[key] = value.get<std::string>();
+        } else if (value.is_number()) {
+            options.values[key] = calc::WithDecimalSeparator(value.dump(), separator);
+        } else {
+            throw UsageError{Substitute(Tr("'%1' needs a text or a number"), {key})};
+        }
+    } else if (bool *flag = Flag(options, key)) {
+        if (!value.is_boolean()) {
+            throw UsageError{Substitute(Tr("'%1' needs true or false"), {key})};
+        }
+        *flag = value.get<bool>();
+    } else {
+        throw UsageError{Substitute(Tr("unknown option '%1'"), {key})};
+    }
+}
+
+// One batch line: its options over those of the command line.
+Outcome BatchLine(const std::string &line, const Options &defaults, const std::string &separator) {
+    Options options = defaults;
+    const Json object = BatchObject(line);
+    for (const auto &[key, value] : object.items()) {
+        SetBatchKey(options, key, value, separator);
+    }
+    return Command(options, Check(options, separator), separator);
+}
+
+// Whether a batch line holds nothing but blanks; such a line is skipped.
+bool Blank(const std::string &line) {
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+int RunBatch(const Options &defaults, const std::string &separator, std::istream &in,
+             std::ostream &out) {
+    int code = 0;
+    std::string line;
+    for (std::int64_t number = 1; std::getline(in, line); ++number) {
+        if (Blank(line)) {
+            continue;
+        }
+        Json result;
+        result["line"] = number;
+        try {
+            const Outcome outcome = BatchLine(line, defaults, separator);
+            result.update(outcome.json);
+            code = std::max(code, outcome.code);
+        } catch (const UsageError &usage) {
+            result["ok"] = false;
+            result["error"] = usage.what;
+            code = 2;
+        }
+        out << Dump(result, -1) << '\n';
+    }
+    return code;
+}
+
+// One command: checked in the user's language, run once, its JSON in English (scripts read
+// it) and its sentences for standard error in the user's language (a person reads them).
+int RunOne(const Options &options, const std::string &separator, std::ostream &out,
+           std::ostream &err) {
+    const Request request = Check(options, separator);
+    Outcome outcome;
+    if (options.json) {
+        const text::UntranslatedScope english;
+        outcome = Command(options, request, separator);
+    } else {
+        outcome = Command(options, request, separator);
+    }
+    err << ErrorLines(outcome);
+    out << (options.json ? Dump(outcome.json, 2) + "\n" : outcome.lines);
+    return outcome.code;
+}
+
+}  // namespace
+
+int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
+                   std::istream &in, std::ostream &out, std::ostream &err) {
+    try {
+        Options options;
+        Parse(args, options);
+        if (options.help) {
+            out << Help();
+            return 0;
+        }
+        if (options.version) {
+            out << "discplan-calc " << DISCPLAN_VERSION << "\n";
+            return 0;
+        }
+        if (options.batch) {
+            const text::UntranslatedScope english;
+            return RunBatch(options, decimalSeparator, in, out);
+        }
+        return RunOne(options, decimalSeparator, out, err);
+    } catch (const UsageError &usage) {
+        err << "discplan-calc: "
+            << Substitute(Tr("%1 (see discplan-calc --help)"), {usage.what}) << "\n";
+        return 2;
+    }
+}
+
+int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
+                   std::ostream &out, std::ostream &err) {
+    return RunCalcCommand(args, decimalSeparator, std::cin, out, err);
+}
+
+}  // namespace cli

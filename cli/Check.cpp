@@ -1,0 +1,115 @@
+// The command line checked as a whole before anything is read or run, so that a usage error
+// comes first, in the user's language, whatever the output.
+
+#include "calc/Conversions.h"
+#include "calc/Exceptions.h"
+#include "calc/TextControls.h"
+#include "cli/Outcome.h"
+#include "cli/Run.h"
+#include "text/Translate.h"
+
+namespace cli {
+
+namespace {
+
+using text::Substitute;
+using text::Tr;
+
+// --ffmpeg, --output, --tv, --overwrite and --check-fit given together as they can be.
+void CheckHandOff(const Options &options) {
+    if (options.ffmpeg && options.checkFit) {
+        throw UsageError{Tr("--ffmpeg and --check-fit go one at a time")};
+    }
+    if (options.checkFit && options.files.empty()) {
+        throw UsageError{Tr("--check-fit needs the files to check")};
+    }
+    for (const char *option : {"output", "tv"}) {
+        if (Value(options, option) && !options.ffmpeg) {
+            throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {option})};
+        }
+    }
+    if (options.overwrite && !options.ffmpeg) {
+        throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {"overwrite"})};
+    }
+    if (options.ffmpeg && options.sources.size() > 1) {
+        throw UsageError{Tr("--ffmpeg encodes one --source; join the parts into one file first")};
+    }
+}
+
+// --source and --source-audio against the options they take the place of.
+void CheckSources(const Options &options) {
+    if (options.sources.empty()) {
+        if (options.sourceAudio) {
+            throw UsageError{Tr("--source-audio goes with --source")};
+        }
+        return;
+    }
+    if (Value(options, "duration")) {
+        throw UsageError{Tr("--source sets the running time; do not give --duration too")};
+    }
+    if (Value(options, "solve") == "duration") {
+        throw UsageError{
+            Tr("--solve duration finds the running time; it does not go with --source")};
+    }
+    if (options.sourceAudio && Value(options, "tracks")) {
+        throw UsageError{Tr("--source-audio sets --tracks; do not give it too")};
+    }
+}
+
+// --solve and --bitrate: the bitrate to reach, or nothing without --solve.
+std::optional<double> CheckSolve(const Options &options, const std::string &separator) {
+    const auto solve = Value(options, "solve");
+    if (!solve) {
+        if (Value(options, "bitrate")) {
+            throw UsageError{Tr("--bitrate goes with --solve")};
+        }
+        return std::nullopt;
+    }
+    const auto bitrateText = Value(options, "bitrate");
+    if (!bitrateText) {
+        throw UsageError{Tr("--solve needs --bitrate KBPS")};
+    }
+    double kbps = 0;
+    try {
+        kbps = calc::DecimalFromText(*bitrateText, separator);
+    } catch (const calc::Exception &failure) {
+        throw UsageError{"--bitrate: " + calc::ReportMessage(Tr(failure.Message))};
+    }
+    if (!(kbps > 0)) {
+        throw UsageError{Tr("--bitrate must be above 0")};
+    }
+    if (*solve != "discs" && *solve != "duration") {
+        throw UsageError{Substitute(Tr("--solve takes discs or duration, not '%1'"), {*solve})};
+    }
+    if (Value(options, *solve)) {
+        throw UsageError{Substitute(Tr("--solve %1 finds --%1; do not give it"), {*solve})};
+    }
+    return kbps;
+}
+
+}  // namespace
+
+Request Check(const Options &options, const std::string &separator) {
+    CheckHandOff(options);
+    CheckSources(options);
+    Request request;
+    request.solveKbps = CheckSolve(options, separator);
+    calc::TextControls check(separator);
+    Prepare(options, check);  // a choice that no list holds
+    if (const calc::MediaType *media = calc::MediaTypeAt(check.ItemIndex(calc::Control::TypeBox))) {
+        request.media = media->id;
+    }
+    if (options.ffmpeg) {
+        try {
+            request.encode = ReadEncodeRequest(
+                options.sources.empty() ? std::nullopt
+                                        : std::optional<std::string>(options.sources.front()),
+                Value(options, "output"), options.overwrite, Value(options, "tv"), request.media);
+        } catch (const HandOffUsage &usage) {
+            throw UsageError{usage.what};
+        }
+    }
+    return request;
+}
+
+}  // namespace cli

@@ -1,0 +1,64 @@
+#pragma once
+
+// discplan-calc's --ffmpeg and --check-fit: a finished run's typed results handed to the ffmpeg
+// commands and to the disc fit, as lines and as JSON.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "calc/Media.h"
+#include "calc/Results.h"
+#include "handoff/TvStandard.h"
+#include "text/Message.h"
+
+namespace cli {
+
+// What the options ask of the hand-off, read and checked once.
+struct EncodeRequest {
+    std::optional<std::string> input;   // the source; INPUT stands for it when none is named
+    std::optional<std::string> output;  // default: the input's name with the type's extension
+    bool overwrite = false;
+    std::optional<handoff::TvStandard> tv;  // when not given, from the frame rate
+};
+
+// The TV standard a picture of `framesPerSecond` is made for: NTSC for the rates of its family
+// (23.976, 24, 29.97, 30, 59.94, 60), PAL for the rest and when the rate is unknown.
+bool IsNtscRate(std::optional<double> framesPerSecond);
+
+// The placeholder of the input when no source is named.
+inline constexpr const char *kInputPlaceholder = "INPUT";
+
+// What the hand-off adds to the run's outcome.
+struct HandOff {
+    bool ok = false;
+    nlohmann::ordered_json json;  // the two argument lists, or the fit
+    std::string lines;            // for standard output
+    text::Message error;          // one sentence for standard error, when not ok
+};
+
+// Thrown for a request no run could satisfy, such as --tv secam; a usage error.
+struct HandOffUsage {
+    std::string what;
+};
+
+// The request of --ffmpeg's options, with --tv read; throws HandOffUsage.
+EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
+                                const std::optional<std::string> &output, bool overwrite,
+                                const std::optional<std::string> &tv, calc::MediaId media);
+
+// The two passes for the plan the engine worked out. A plan without a bitrate or without room
+// for its video gives no command.
+HandOff FfmpegHandOff(const calc::Results &results, calc::MediaId media,
+                      const EncodeRequest &request, std::optional<double> frameRate);
+
+// Whether the files fit on the discs of the plan; numbers in MB use `separator`. `discBytes`
+// and `seconds` are the engine's, when it got to them.
+HandOff CheckFitHandOff(calc::MediaId media, std::optional<double> discBytes,
+                        std::optional<std::int32_t> discs, std::optional<double> seconds,
+                        const std::vector<std::string> &files, const std::string &separator);
+
+}  // namespace cli

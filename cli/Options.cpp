@@ -1,0 +1,298 @@
+#include "cli/Options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "calc/Media.h"
+#include "text/Translate.h"
+
+namespace cli {
+
+namespace {
+
+using calc::Control;
+
+// The names of a table's rows joined with "|", for the help text.
+template <typename Table, typename Name>
+std::string Choices(const Table &table, Name name) {
+    std::string joined;
+    for (const auto &row : table) {
+        joined += (joined.empty() ? "" : "|") + std::string(name(row));
+    }
+    return joined;
+}
+
+std::string Text() {
+    return "TEXT";
+}
+
+std::string Placeholder(const char *text) {
+    return text;
+}
+
+const std::array kOptions{
+    OptionRow{.name = "media",
+              .argument = [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
+              .help = text::TrNoop("media type; loads its preset first (default DVD)")},
+    OptionRow{.name = "duration",
+              .argument = Text,
+              .help = text::TrNoop("running time in minutes"),
+              .input = Control::DurationEdit},
+    OptionRow{.name = "source",
+              .argument = [] { return Placeholder("FILE"); },
+              .help = text::TrNoop(
+                  "read the running time from a video file (again for more: their total)"),
+              .list = &Options::sources},
+    OptionRow{.name = "source-audio",
+              .help = text::TrNoop("also take the tracks and the audio bitrate from them"),
+              .flag = &Options::sourceAudio},
+    OptionRow{.name = "audio",
+              .argument = Text,
+              .help = text::TrNoop("audio bitrate of one track, kilobits/second"),
+              .input = Control::AudioBox},
+    OptionRow{.name = "tracks",
+              .argument = Text,
+              .help = text::TrNoop("number of audio tracks"),
+              .input = Control::NumTracksEdit},
+    OptionRow{.name = "size",
+              .argument = Text,
+              .help = text::TrNoop("size of one disc, in the unit of --unit"),
+              .input = Control::SizeEdit},
+    OptionRow{.name = "unit",
+              .argument = [] { return Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }); },
+              .help = text::TrNoop("unit of the disc size")},
+    OptionRow{.name = "discs",
+              .argument = Text,
+              .help = text::TrNoop("number of discs"),
+              .input = Control::NumDisksEdit},
+    OptionRow{.name = "kilobit",
+              .argument = [] { return Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }); },
+              .help = text::TrNoop("bits per kilobit")},
+    OptionRow{.name = "free",
+              .argument = Text,
+              .help = text::TrNoop("megabytes kept free on each disc"),
+              .input = Control::FreeSpaceEdit},
+    OptionRow{.name = "ignore-max",
+              .help = text::TrNoop("do not cap the bitrate at the media's maximum"),
+              .flag = &Options::ignoreMax},
+    OptionRow{.name = "json",
+              .help = text::TrNoop("print one JSON object instead of lines"),
+              .flag = &Options::json,
+              .inBatch = false},
+    OptionRow{.name = "explain",
+              .help = text::TrNoop("also list every step of the calculation with its unit"),
+              .flag = &Options::explain},
+    OptionRow{.name = "solve",
+              .argument = [] { return Placeholder("discs|duration"); },
+              .help = text::TrNoop("find the fewest discs or the longest running time")},
+    OptionRow{.name = "bitrate",
+              .argument = [] { return Placeholder("KBPS"); },
+              .help = text::TrNoop("the video bitrate (kilobits/second) that --solve must reach")},
+    OptionRow{.name = "ffmpeg",
+              .help = text::TrNoop("print the two passes of an ffmpeg encode that meets the plan"),
+              .flag = &Options::ffmpeg},
+    OptionRow{.name = "output",
+              .argument = [] { return Placeholder("FILE"); },
+              .help = text::TrNoop(
+                  "the file --ffmpeg makes (default: the input's name, new extension)")},
+    OptionRow{.name = "overwrite",
+              .help = text::TrNoop("let --ffmpeg's commands replace an existing file"),
+              .flag = &Options::overwrite},
+    OptionRow{.name = "tv",
+              .argument = [] { return Placeholder("pal|ntsc"); },
+              .help = text::TrNoop(
+                  "the TV standard of a DVD or SVCD encode (default: the source's)")},
+    OptionRow{.name = "check-fit",
+              .help = text::TrNoop(
+                  "whether the files named after the options fit on the planned discs"),
+              .flag = &Options::checkFit,
+              .inBatch = false},
+    OptionRow{.name = "batch",
+              .help = text::TrNoop(
+                  "read JSON objects, one a line, from standard input; write one result a line"),
+              .flag = &Options::batch,
+              .inBatch = false},
+    OptionRow{.name = "help",
+              .help = text::TrNoop("show this help"),
+              .flag = &Options::help,
+              .inBatch = false,
+              .shortName = "-h"},
+    OptionRow{.name = "version",
+              .help = text::TrNoop("show the version"),
+              .flag = &Options::version,
+              .inBatch = false},
+};
+
+// The default media type the help names is the first row of the media table.
+static_assert(std::string_view(calc::kMediaTypes[0].name) == "DVD");
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() {
+    return kOptions;
+}
+
+const OptionRow *FindOption(const std::string &name) {
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+                                 [&](const OptionRow &row) { return name == row.name; });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+const OptionRow *OptionOf(Control input) {
+    const auto it = std::find_if(kOptions.begin(), kOptions.end(),
+                                 [&](const OptionRow &row) { return row.input == input; });
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+std::string Help() {
+    std::string help = text::Tr(
+                           "Usage: discplan-calc [OPTION]...\n"
+                           "Works out the video bitrate that fills the discs, as Discplan's "
+                           "window does.\n") +
+                       "\n";
+    for (const OptionRow &row : kOptions) {
+        std::string name = std::string(row.shortName != nullptr ? row.shortName : "") +
+                           (row.shortName != nullptr ? ", --" : "--") + row.name;
+        if (row.argument != nullptr) {
+            name += " " + row.argument();
+        }
+        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') +
+                text::Tr(row.help) + "\n";
+    }
+    // Option names, arguments and examples are not translated: the completion reads them here.
+    return help + "\n" +
+           text::Tr(
+               "Every option also takes the --name=TEXT form, so that any text can be given, "
+               "an empty\n"
+               "one or one starting with \"-\" included; \"--\" ends the options. Texts are "
+               "used\n"
+               "exactly as typed; numbers use the decimal symbol of the current locale "
+               "(LC_NUMERIC),\n"
+               "the presets' numbers included; scripts that want a point set LC_ALL=C.\n") +
+           "\n" +
+           text::Tr(
+               "--solve discs gives the fewest discs (1 to 99), --solve duration the longest "
+               "running\n"
+               "time in whole seconds, at which the calculation gives at least --bitrate "
+               "KBPS.\n") +
+           "\n" +
+           text::Tr(
+               "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX "
+               "shell;\n"
+               "the input is the --source (INPUT without one). They never replace an existing "
+               "file\n"
+               "unless --overwrite is given. --check-fit takes the files after the options (a "
+               "name\n"
+               "starting with \"-\" after \"--\") and exits 1 when they do not fit.\n") +
+           "\n" +
+           text::Tr(
+               "--source reads a video file's running time (from its container, or estimated "
+               "from its\n"
+               "bitrate); given more than once, the files' total. --source-audio also sets "
+               "--tracks\n"
+               "and --audio from their audio streams, every track at the highest bitrate "
+               "found.\n") +
+           "\n" +
+           text::Tr(
+               "A --batch line is an object whose keys are the long option names, for "
+               "example\n") +
+           "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
+           "\n" +
+           text::Tr(
+               "Exit status: 0 when nothing was reported, 1 when the calculation reported a "
+               "failure,\n"
+               "its plan leaves no room for video, a solve found no answer or a --source file "
+               "could\n"
+               "not be read, 2 for a usage error.\n");
+}
+
+bool SameName(const std::string &a, const char *b) {
+    const std::string other(b);
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool TakesValue(const std::string &name) {
+    const OptionRow *row = FindOption(name);
+    return row != nullptr && row->flag == nullptr;
+}
+
+bool *Flag(Options &options, const std::string &name) {
+    const OptionRow *row = FindOption(name);
+    return row != nullptr && row->flag != nullptr ? &(options.*(row->flag)) : nullptr;
+}
+
+// A hand-written reader: every option is long and spelled out in full, "--name TEXT" and
+// "--name=TEXT" take the text as it stands, and the only short option is -h.
+void Parse(const std::vector<std::string> &args, Options &options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--") {
+            options.files.insert(options.files.end(), args.begin() + static_cast<long>(i) + 1,
+                                 args.end());
+            break;
+        }
+        const auto shortRow = std::find_if(kOptions.begin(), kOptions.end(), [&](const auto &row) {
+            return row.shortName != nullptr && arg == row.shortName;
+        });
+        if (shortRow != kOptions.end()) {
+            options.*(shortRow->flag) = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            // A name starting with "-" goes after "--".
+            if (arg.size() > 1 && arg[0] == '-') {
+                throw UsageError{text::Substitute(text::Tr("unexpected argument '%1'"), {arg})};
+            }
+            options.files.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        if (TakesValue(name)) {
+            if (equals != std::string::npos) {
+                SetValue(options, *FindOption(name), arg.substr(equals + 1));
+            } else if (i + 1 < args.size()) {
+                SetValue(options, *FindOption(name), args[++i]);
+            } else {
+                throw UsageError{text::Substitute(text::Tr("option '--%1' needs a value"), {name})};
+            }
+            continue;
+        }
+        bool *flag = Flag(options, name);
+        if (flag == nullptr) {
+            throw UsageError{text::Substitute(text::Tr("unknown option '--%1'"), {name})};
+        }
+        if (equals != std::string::npos) {
+            throw UsageError{text::Substitute(text::Tr("option '--%1' takes no value"), {name})};
+        }
+        *flag = true;
+    }
+    if (!options.files.empty() && !options.checkFit) {
+        throw UsageError{
+            text::Substitute(text::Tr("unexpected argument '%1'"), {options.files.front()})};
+    }
+}
+
+void SetValue(Options &options, const OptionRow &row, std::string text) {
+    if (row.list != nullptr) {
+        (options.*(row.list)).push_back(std::move(text));
+    } else {
+        options.values[row.name] = std::move(text);
+    }
+}
+
+std::optional<std::string> Value(const Options &options, const std::string &name) {
+    const auto it = options.values.find(name);
+    if (it == options.values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+}  // namespace cli

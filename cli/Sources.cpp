@@ -1,0 +1,154 @@
+#include "cli/Sources.h"
+
+#include "text/Translate.h"
+
+#ifdef DISCPLAN_HAVE_MEDIA
+
+#include <algorithm>
+#include <cstdint>
+
+#include "calc/Conversions.h"
+#include "media/Reader.h"
+
+namespace cli {
+
+namespace {
+
+using text::Substitute;
+using text::Tr;
+using Json = nlohmann::ordered_json;
+
+Json Seconds(std::int64_t microseconds) {
+    if (microseconds % 1'000'000 == 0) {
+        return microseconds / 1'000'000;
+    }
+    return static_cast<double>(microseconds) / 1e6;
+}
+
+Json FileJson(const media::FileInfo &file) {
+    Json audio = Json::array();
+    for (const media::AudioStream &stream : file.audio) {
+        audio.push_back({{"codec", stream.codec},
+                         {"channels", stream.channels ? Json(*stream.channels) : Json(nullptr)},
+                         {"kbps", stream.bitrate ? Json(static_cast<double>(*stream.bitrate) / 1000)
+                                                 : Json(nullptr)}});
+        if (stream.bitrate && *stream.bitrate % 1000 == 0) {
+            audio.back()["kbps"] = *stream.bitrate / 1000;
+        }
+    }
+    return {{"path", file.path},
+            {"duration_s", Seconds(file.microseconds)},
+            {"estimated", file.estimated},
+            {"audio", audio}};
+}
+
+double Kbps(std::int64_t bitrate) {
+    return static_cast<double>(bitrate) / 1000;
+}
+
+}  // namespace
+
+SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool audioGiven,
+                         const std::string &separator) {
+    media::Sources sources;
+    try {
+        sources = media::ReadFiles(files);
+    } catch (const media::ReadError &failure) {
+        throw SourceError{"--source", failure.Sentence()};
+    }
+    SourceInputs inputs;
+    inputs.json = {{"files", Json::array()}, {"total_s", Seconds(sources.microseconds)}};
+    for (const media::FileInfo &file : sources.files) {
+        inputs.json["files"].push_back(FileJson(file));
+    }
+    if (!sources.files.empty()) {
+        inputs.frameRate = sources.files.front().frameRate;
+    }
+    const std::string minutes = media::MinutesText(sources.microseconds);
+    inputs.duration = calc::WithDecimalSeparator(minutes, separator);
+    inputs.notes.push_back(Substitute(Tr("Running time from the sources: %1 = %2 minutes"),
+                                      {media::Summary(sources), inputs.duration}));
+    for (const media::FileInfo &file : sources.files) {
+        const text::Message path = text::Verbatim(file.path);
+        inputs.steps.push_back(
+            {file.estimated ? text::Say("running time of %1, estimated from its bitrate", {path})
+                            : text::Say("running time of %1, as its container states", {path}),
+             static_cast<double>(file.microseconds) / 1e6, text::Say("seconds")});
+    }
+    inputs.steps.push_back({text::Say("running time of the sources, to the nearest whole second"),
+                            calc::DecimalFromText(minutes, "."), text::Say("minutes")});
+    if (!audio) {
+        return inputs;
+    }
+
+    // The engine counts one bitrate for every track: the highest of them, so the discs hold.
+    std::size_t tracks = 0;
+    std::int64_t highest = 0;
+    std::string highestCodec;
+    for (const media::FileInfo &file : sources.files) {
+        tracks = std::max(tracks, file.audio.size());
+        for (std::size_t i = 0; i < file.audio.size(); ++i) {
+            const media::AudioStream &stream = file.audio[i];
+            if (!stream.bitrate) {
+                if (audioGiven) {
+                    continue;
+                }
+                throw SourceError{
+                    "--source-audio",
+                    text::Say("\"%1\" audio stream %2 (%3) does not state its bitrate; give it "
+                              "with --audio",
+                              {text::Verbatim(file.path), text::Verbatim(std::to_string(i + 1)),
+                               text::Verbatim(stream.codec)})};
+            }
+            if (*stream.bitrate > highest) {
+                highest = *stream.bitrate;
+                highestCodec = stream.codec;
+            }
+        }
+    }
+    inputs.tracks = std::to_string(tracks);
+    inputs.steps.push_back({text::Say("audio tracks: the most that one source holds"),
+                            static_cast<double>(tracks),
+                            text::SayPlural("track", "tracks", tracks)});
+    if (audioGiven) {
+        inputs.notes.push_back(Substitute(
+            Tr("Audio tracks from the sources: %1; their bitrate from --audio"), {*inputs.tracks}));
+        return inputs;
+    }
+    // The engine reads the audio bitrate with 1024 bits to the kilobit: this text gives back
+    // the stream's own bits per second exactly.
+    inputs.audio = calc::DecimalText(static_cast<double>(highest) / 1024, separator);
+    inputs.steps.push_back({text::Say("audio bitrate: the highest of the sources' streams"),
+                            Kbps(highest), text::Say("kbit/s")});
+    inputs.steps.push_back({text::Say("audio bitrate of one track, in kilobits of 1024 bits"),
+                            static_cast<double>(highest) / 1024, text::Say("kilobits/second")});
+    if (tracks == 0) {
+        inputs.notes.push_back(Tr("Audio from the sources: none"));
+    } else {
+        inputs.notes.push_back(Substitute(
+            text::TrPlural("Audio from the sources: %1 track, each counted at the highest "
+                           "bitrate found, %2 kbit/s (%3), which is %4 in kilobits of 1024 bits",
+                           "Audio from the sources: %1 tracks, each counted at the highest "
+                           "bitrate found, %2 kbit/s (%3), which is %4 in kilobits of 1024 bits",
+                           tracks),
+            {*inputs.tracks, calc::DecimalText(Kbps(highest), separator), highestCodec,
+             *inputs.audio}));
+    }
+    return inputs;
+}
+
+}  // namespace cli
+
+#else  // a build without libavformat
+
+namespace cli {
+
+SourceInputs ReadSources(const std::vector<std::string> &, bool, bool, const std::string &) {
+    throw SourceError{"--source",
+                      text::Say("this build of discplan-calc cannot read video files (it was "
+                                "built without FFmpeg's libavformat)")};
+}
+
+}  // namespace cli
+
+#endif

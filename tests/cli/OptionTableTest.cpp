@@ -1,0 +1,129 @@
+// discplan-calc's option table is the one list of options: the help, the bash completion and
+// the manual page name exactly its options, and the choices of a media type follow the engine's
+// media table wherever they are listed.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "cli/Command.h"
+#include "cli/Options.h"
+#include "calc/Media.h"
+
+namespace {
+
+using cli::OptionRow;
+using cli::OptionTable;
+
+std::string ReadSource(const std::string &path) {
+    std::ifstream file(std::string(DISCPLAN_SOURCE_DIR) + "/" + path);
+    EXPECT_TRUE(file) << path;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Matches(const std::string &text, const std::regex &pattern) {
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        found.insert((*it)[1].str());
+    }
+    return found;
+}
+
+// What the bash completion offers for the words typed, with this build's program on the path.
+std::string Complete(const std::string &words) {
+    const std::string program = DISCPLAN_CALC_EXE;
+    char path[] = "/tmp/discplan-completion-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    std::ofstream(path) << "PATH='" << program.substr(0, program.rfind('/')) << "':$PATH\n"
+                        << "source '" DISCPLAN_SOURCE_DIR "/completions/discplan-calc'\n"
+                        << "COMP_WORDS=(discplan-calc " << words << ")\n"
+                        << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                        << "_discplan_calc\n"
+                        << "echo \"${COMPREPLY[*]}\"\n";
+    close(fd);
+    FILE *pipe = popen(("bash " + std::string(path)).c_str(), "r");
+    std::string output;
+    for (int c; pipe != nullptr && (c = std::fgetc(pipe)) != EOF;) {
+        output += static_cast<char>(c);
+    }
+    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0);
+    unlink(path);
+    return output;
+}
+
+std::set<std::string> TableOptions() {
+    std::set<std::string> names;
+    for (const OptionRow &row : OptionTable()) {
+        names.insert(row.name);
+    }
+    return names;
+}
+
+std::string Help() {
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCalcCommand({"--help"}, ".", out, err), 0);
+    return out.str();
+}
+
+TEST(OptionTable, HelpCompletionAndManualPageNameExactlyItsOptions) {
+    const std::set<std::string> table = TableOptions();
+    // Option names as each place spells them.
+    EXPECT_EQ(Matches(Help(), std::regex(R"(^  (?:-h, )?--([a-z-]+))", std::regex::multiline)),
+              table);
+    EXPECT_EQ(Matches(Complete("--"), std::regex(R"(--([a-z-]+))")), table);
+    EXPECT_EQ(
+        Matches(ReadSource("man/discplan-calc.1.in"),
+                std::regex(R"(^\.B[IR]? (?:\\-h ", " )?\\-\\-([a-z\\-]+))", std::regex::multiline)),
+        [&] {
+            // The manual page escapes the hyphens of a name.
+            std::set<std::string> escaped;
+            for (const std::string &name : table) {
+                escaped.insert(std::regex_replace(name, std::regex("-"), "\\-"));
+            }
+            return escaped;
+        }());
+}
+
+TEST(OptionTable, EveryMediaTypeListIsTheMediaTable) {
+    std::string names;
+    for (const calc::MediaType &media : calc::kMediaTypes) {
+        names += (names.empty() ? "" : "|") + std::string(media.name);
+    }
+    // The completion takes its choices from the help; the manual page is made from the table.
+    EXPECT_NE(Help().find("--media " + names + " "), std::string::npos);
+    std::ifstream page(DISCPLAN_MANUAL_PAGE);
+    const std::string manual{std::istreambuf_iterator<char>(page), {}};
+    EXPECT_NE(manual.find(".BR \\-\\-media \" " + names + "\""), std::string::npos);
+    // A media type with a maximum names an output the window has, and nothing else does.
+    for (const calc::MediaType &media : calc::kMediaTypes) {
+        if (media.maxLabel) {
+            EXPECT_TRUE(calc::kControlNames[static_cast<std::size_t>(*media.maxLabel)].output)
+                << media.name;
+        }
+    }
+}
+
+TEST(OptionTable, InputsAreSetByOneOptionEach) {
+    std::set<calc::Control> inputs;
+    for (const OptionRow &row : OptionTable()) {
+        if (row.input) {
+            EXPECT_TRUE(inputs.insert(*row.input).second) << row.name;
+            EXPECT_FALSE(calc::kControlNames[static_cast<std::size_t>(*row.input)].output)
+                << row.name;
+            EXPECT_EQ(row.flag, nullptr) << row.name;
+        }
+    }
+}
+
+}  // namespace
