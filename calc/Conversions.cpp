@@ -41,60 +41,54 @@ int HexDigit(char c) {
 // Parses the whole-number grammar. `hexBits` is the width of the hexadecimal bit pattern;
 // decimal magnitudes are limited to the signed range of the same width. Empty when the text
 // is no whole number.
-std::optional<std::int64_t> ParseWhole(std::string_view text, int hexBits) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-
-    const std::string_view rest = text.substr(i);
-    std::size_t prefix = 0;
-    if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
-        prefix = 1;
-    } else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-        prefix = 2;
+// "$FF", "xFF" or "0xFF" (the prefix already taken off): the bit pattern of `hexBits` bits.
+std::optional<std::int64_t> ParseHex(std::string_view digits, int hexBits) {
+    if (digits.empty()) {
+        return std::nullopt;
     }
-
-    if (prefix != 0) {
-        const std::string_view digits = rest.substr(prefix);
-        if (digits.empty())
+    const std::uint64_t limit =
+        hexBits == 64 ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0) {
             return std::nullopt;
-        const std::uint64_t limit =
-            hexBits == 64 ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFull;
-        std::uint64_t value = 0;
-        for (char c : digits) {
-            const int d = HexDigit(c);
-            if (d < 0)
-                return std::nullopt;
-            if (value > (limit >> 4))
-                return std::nullopt;
-            value = (value << 4) | static_cast<std::uint64_t>(d);
         }
-        // The bit pattern is the result: eight F digits read as -1.
-        if (hexBits == 32) {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        if (value > (limit >> 4)) {
+            return std::nullopt;
         }
-        return static_cast<std::int64_t>(value);
+        value = (value << 4) | static_cast<std::uint64_t>(d);
     }
+    // The bit pattern is the result: eight F digits read as -1.
+    if (hexBits == 32) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    }
+    return static_cast<std::int64_t>(value);
+}
 
+// Decimal digits with an optional sign, within the range of a signed number of `bits` bits.
+std::optional<std::int64_t> ParseDecimalWhole(std::string_view rest, int bits) {
     bool negative = false;
     std::size_t j = 0;
     if (j < rest.size() && (rest[j] == '+' || rest[j] == '-')) {
         negative = rest[j] == '-';
         ++j;
     }
-    if (j == rest.size())
+    if (j == rest.size()) {
         return std::nullopt;
-    const std::uint64_t maxMagnitude = hexBits == 64
-                                           ? (std::uint64_t{1} << 63) - (negative ? 0 : 1)
-                                           : (std::uint64_t{1} << 31) - (negative ? 0 : 1);
+    }
+    const std::uint64_t maxMagnitude = bits == 64 ? (std::uint64_t{1} << 63) - (negative ? 0 : 1)
+                                                  : (std::uint64_t{1} << 31) - (negative ? 0 : 1);
     std::uint64_t magnitude = 0;
     for (; j < rest.size(); ++j) {
-        if (!IsDigit(rest[j]))
+        if (!IsDigit(rest[j])) {
             return std::nullopt;
+        }
         // Compared before multiplying: a 20th digit would otherwise wrap past 2^64 unnoticed.
         const std::uint64_t digit = static_cast<std::uint64_t>(rest[j] - '0');
-        if (magnitude > (maxMagnitude - digit) / 10)
+        if (magnitude > (maxMagnitude - digit) / 10) {
             return std::nullopt;
+        }
         magnitude = magnitude * 10 + digit;
     }
     if (negative) {
@@ -102,6 +96,21 @@ std::optional<std::int64_t> ParseWhole(std::string_view text, int hexBits) {
                                                      : -static_cast<std::int64_t>(magnitude);
     }
     return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<std::int64_t> ParseWhole(std::string_view text, int hexBits) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    const std::string_view rest = text.substr(i);
+    if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+        return ParseHex(rest.substr(1), hexBits);
+    }
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        return ParseHex(rest.substr(2), hexBits);
+    }
+    return ParseDecimalWhole(rest, hexBits);
 }
 
 // 10^n in extended precision; exact up to 10^27. Infinity when it leaves the range.
@@ -174,84 +183,110 @@ std::int64_t Whole64FromText(std::string_view text) {
     NotAnInteger(text);
 }
 
-double DecimalFromText(std::string_view text, std::string_view decimalSeparator) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
+namespace {
 
+// A decimal text taken apart: sign, digits (as one number) and the power of ten that scales them.
+struct DecimalParts {
+    bool negative = false;
+    DigitAccumulator mantissa;
+    std::int64_t exponent = 0;  // of the digits as a whole number
+};
+
+// The mantissa: digits, a separator, digits. Returns false when it has none.
+bool ReadMantissa(std::string_view text, std::string_view separator, std::size_t &i,
+                  DecimalParts &parts) {
+    const std::size_t n = text.size();
+    bool any = false;
+    while (i < n && IsDigit(text[i])) {
+        parts.mantissa.Add(text[i] - '0');
+        any = true;
+        ++i;
+    }
+    if (!separator.empty() && text.substr(i, separator.size()) == separator) {
+        // A separator alone is a mantissa too; it reads as 0.
+        any = true;
+        i += separator.size();
+        while (i < n && IsDigit(text[i])) {
+            parts.mantissa.Add(text[i] - '0');
+            --parts.exponent;
+            ++i;
+        }
+    }
+    return any;
+}
+
+// An exponent after E or e, with its sign; nothing when there is none.
+void ReadExponent(std::string_view text, std::size_t &i, DecimalParts &parts) {
+    const std::size_t n = text.size();
+    if (i >= n || (text[i] != 'E' && text[i] != 'e')) {
+        return;
+    }
+    ++i;
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
-
-    DigitAccumulator mantissa;
-    bool anyMantissa = false;
-    std::int64_t fractionDigits = 0;
-    while (i < n && IsDigit(text[i])) {
-        mantissa.Add(text[i] - '0');
-        anyMantissa = true;
-        ++i;
-    }
-    if (!decimalSeparator.empty() && text.substr(i, decimalSeparator.size()) == decimalSeparator) {
-        // A separator alone is a mantissa too; it reads as 0.
-        anyMantissa = true;
-        i += decimalSeparator.size();
-        while (i < n && IsDigit(text[i])) {
-            mantissa.Add(text[i] - '0');
-            ++fractionDigits;
-            ++i;
-        }
-    }
-    if (!anyMantissa)
-        NotAFloat(text);
-
+    // Digits are taken while the exponent is still below 500; one left over is invalid.
     std::int64_t exponent = 0;
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    while (i < n && IsDigit(text[i]) && exponent < 500) {
+        exponent = exponent * 10 + (text[i] - '0');
         ++i;
-        bool negativeExponent = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            ++i;
-        }
-        // Digits are taken while the exponent is still below 500; one left over is invalid.
-        while (i < n && IsDigit(text[i]) && exponent < 500) {
-            exponent = exponent * 10 + (text[i] - '0');
-            ++i;
-        }
-        if (negativeExponent)
-            exponent = -exponent;
     }
+    parts.exponent += negative ? -exponent : exponent;
+}
 
-    while (i < n && text[i] == ' ')
+// The digits scaled by the power of ten, in steps that each stay inside the extended range, so
+// a large digit count against a large exponent does not overflow on the way.
+Float80 Scaled(Float80 value, std::int64_t scale) {
+    while (scale != 0 && !value.IsZero() && !value.IsInfinite()) {
+        const std::int64_t step =
+            scale > 0 ? std::min<std::int64_t>(scale, 4096) : std::max<std::int64_t>(scale, -4096);
+        const Float80 power = PowerOfTen(step > 0 ? step : -step);
+        value = step > 0 ? value * power : value / power;
+        scale -= step;
+    }
+    return value;
+}
+
+}  // namespace
+
+double DecimalFromText(std::string_view text, std::string_view decimalSeparator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ') {
         ++i;
-    if (i != n)
-        NotAFloat(text);
-    Float80 value = mantissa.Value();
-    if (value.IsInfinite())
-        NotAFloat(text);
-
-    if (!value.IsZero()) {
-        // Scale in steps that each stay inside the extended range, so a large digit count
-        // against a large exponent does not overflow on the way.
-        std::int64_t scale = exponent - fractionDigits;
-        while (scale != 0 && !value.IsZero() && !value.IsInfinite()) {
-            const std::int64_t step = scale > 0 ? std::min<std::int64_t>(scale, 4096)
-                                                : std::max<std::int64_t>(scale, -4096);
-            const Float80 power = PowerOfTen(step > 0 ? step : -step);
-            value = step > 0 ? value * power : value / power;
-            scale -= step;
-        }
     }
-    if (negative)
+    DecimalParts parts;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        parts.negative = text[i] == '-';
+        ++i;
+    }
+    if (!ReadMantissa(text, decimalSeparator, i, parts)) {
+        NotAFloat(text);
+    }
+    ReadExponent(text, i, parts);
+    while (i < n && text[i] == ' ') {
+        ++i;
+    }
+    if (i != n) {
+        NotAFloat(text);
+    }
+    Float80 value = parts.mantissa.Value();
+    if (value.IsInfinite()) {
+        NotAFloat(text);
+    }
+    value = Scaled(value, parts.exponent);
+    if (parts.negative) {
         value = -value;
-
-    if (!value.IsFinite())
+    }
+    if (!value.IsFinite()) {
         NotAFloat(text);
+    }
     const double result = value.ToDouble();
-    if (std::isinf(result))
+    if (std::isinf(result)) {
         throw EOverflow();
+    }
     return result;
 }
 

@@ -43,11 +43,13 @@ text::Message KilobitUnit(std::int32_t bitsPerKilobit) {
 }  // namespace
 
 std::string AudioSizeText(std::int64_t kb, std::int64_t mb) {
-    return text::Substitute(text::Tr("Audio size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
+    return text::Substitute(text::Tr("Audio size = %1 KB (%2 MB)"),
+                            {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string VideoSizeText(std::int64_t kb, std::int64_t mb) {
-    return text::Substitute(text::Tr("Video size = %1 KB (%2 MB)"), {WholeToText(kb), WholeToText(mb)});
+    return text::Substitute(text::Tr("Video size = %1 KB (%2 MB)"),
+                            {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string TotalIsoSizeText(std::int64_t mb) {
@@ -138,12 +140,13 @@ void Engine::CalculateOverhead() {
         // The total is formed anew in extended precision, not taken from a stored double.
         const double overheadBytes = (Ext(discs) * discBytes - keptBytes).Store();
         if (m_recorder != nullptr) {
-            Record(text::Say("space kept after authoring = discs x disc space / %1",
-                             {text::Verbatim(media != nullptr
-                                                 ? DecimalText(media->authoringDivisor, ".")
-                                                 : "1")}),
-                   keptBytes, text::Say("bytes"));
-            Record(text::TrNoop("authoring overhead = discs x disc space - space kept"), overheadBytes, text::TrNoop("bytes"));
+            Record(
+                text::Say("space kept after authoring = discs x disc space / %1",
+                          {text::Verbatim(
+                              media != nullptr ? DecimalText(media->authoringDivisor, ".") : "1")}),
+                keptBytes, text::Say("bytes"));
+            Record(text::TrNoop("authoring overhead = discs x disc space - space kept"),
+                   overheadBytes, text::TrNoop("bytes"));
         }
         const std::int64_t overheadMb = TruncateToWhole(Ext(overheadBytes) / 1024 / 1024);
         m_window.SetText(Control::OverheadEdit, WholeToText(overheadMb));
@@ -261,10 +264,12 @@ double Engine::AudioBytes(double seconds) {
         m_results->tracks = tracks;
     }
     const double audioBytes = (Ext(audioBytesPerSecond) * seconds * tracks).Store();
-    Record(text::TrNoop("audio of one track = kilobits/s x 1024 / 8"), audioBytesPerSecond, text::TrNoop("bytes/s (1 kilobit = 1024 bits)"));
+    Record(text::TrNoop("audio of one track = kilobits/s x 1024 / 8"), audioBytesPerSecond,
+           text::TrNoop("bytes/s (1 kilobit = 1024 bits)"));
     Record(text::Say("audio tracks"), tracks,
            text::SayPlural("track", "tracks", static_cast<std::uint64_t>(std::max(tracks, 0))));
-    Record(text::TrNoop("audio size = bytes/s x seconds x tracks"), audioBytes, text::TrNoop("bytes"));
+    Record(text::TrNoop("audio size = bytes/s x seconds x tracks"), audioBytes,
+           text::TrNoop("bytes"));
 
     const std::int64_t audioKb = TruncateToWhole(Ext(audioBytes) / 1024);
     const std::int64_t audioMb = TruncateToWhole(Ext(audioBytes) / 1024 / 1024);
@@ -274,8 +279,10 @@ double Engine::AudioBytes(double seconds) {
         m_results->audioKb = audioKb;
         m_results->audioMb = audioMb;
     }
-    Record(text::TrNoop("audio size, truncated"), static_cast<double>(audioKb), text::TrNoop("KB (1 KB = 1024 bytes)"));
-    Record(text::TrNoop("audio size, truncated"), static_cast<double>(audioMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
+    Record(text::TrNoop("audio size, truncated"), static_cast<double>(audioKb),
+           text::TrNoop("KB (1 KB = 1024 bytes)"));
+    Record(text::TrNoop("audio size, truncated"), static_cast<double>(audioMb),
+           text::TrNoop("MB (1 MB = 1024^2 bytes)"));
     return audioBytes;
 }
 
@@ -313,8 +320,10 @@ void Engine::WriteVideoSize(double bitrate) {
         m_results->videoKb = videoKb;
         m_results->videoMb = videoMb;
     }
-    Record(text::TrNoop("video size = minutes x 60 x bitrate / 8, truncated"), static_cast<double>(videoKb), text::TrNoop("KB (1 KB = 1024 bytes)"));
-    Record(text::TrNoop("video size = minutes x 60 x bitrate / 8, truncated"), static_cast<double>(videoMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
+    Record(text::TrNoop("video size = minutes x 60 x bitrate / 8, truncated"),
+           static_cast<double>(videoKb), text::TrNoop("KB (1 KB = 1024 bytes)"));
+    Record(text::TrNoop("video size = minutes x 60 x bitrate / 8, truncated"),
+           static_cast<double>(videoMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
 }
 
 void Engine::WriteTotalIsoSize(std::int32_t discs) {
@@ -323,7 +332,8 @@ void Engine::WriteTotalIsoSize(std::int32_t discs) {
     if (m_results != nullptr) {
         m_results->totalIsoMb = freeMb;
     }
-    Record(text::TrNoop("total ISO size = MB kept free per disc x discs, truncated"), static_cast<double>(freeMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
+    Record(text::TrNoop("total ISO size = MB kept free per disc x discs, truncated"),
+           static_cast<double>(freeMb), text::TrNoop("MB (1 MB = 1024^2 bytes)"));
 }
 
 void Engine::NarrateSpace(const Space &space) const {
@@ -337,23 +347,29 @@ void Engine::NarrateSpace(const Space &space) const {
         return;
     }
     const SizeUnit *unit = SizeUnitAt(m_window.ItemIndex(Control::SizeBox));
-    Record(unit != nullptr ? text::Say("disc space = size in %1 x %2",
-                                       {text::Verbatim(unit->name),
-                                        text::Verbatim(WholeToText(unit->bytes))})
-                           : text::Say("disc space = size in bytes"),
+    Record(unit != nullptr
+               ? text::Say("disc space = size in %1 x %2",
+                           {text::Verbatim(unit->name), text::Verbatim(WholeToText(unit->bytes))})
+               : text::Say("disc space = size in bytes"),
            space.discBytes, text::Say("bytes"));
-    Record(text::TrNoop("disc space"), space.discBytes / 1048576, text::TrNoop("MB (1 MB = 1024^2 bytes)"));
-    Record(text::TrNoop("total space = discs x disc space"), space.totalBytes, text::TrNoop("bytes"));
-    Record(text::TrNoop("kept free = MB per disc x 1024^2 x discs"), space.freeBytes, text::TrNoop("bytes"));
-    Record(text::TrNoop("authoring overhead = its whole MB x 1024^2"), space.overheadBytes, text::TrNoop("bytes"));
-    Record(text::TrNoop("space for video = total - audio - kept free - overhead"), space.videoBytes, text::TrNoop("bytes"));
+    Record(text::TrNoop("disc space"), space.discBytes / 1048576,
+           text::TrNoop("MB (1 MB = 1024^2 bytes)"));
+    Record(text::TrNoop("total space = discs x disc space"), space.totalBytes,
+           text::TrNoop("bytes"));
+    Record(text::TrNoop("kept free = MB per disc x 1024^2 x discs"), space.freeBytes,
+           text::TrNoop("bytes"));
+    Record(text::TrNoop("authoring overhead = its whole MB x 1024^2"), space.overheadBytes,
+           text::TrNoop("bytes"));
+    Record(text::TrNoop("space for video = total - audio - kept free - overhead"), space.videoBytes,
+           text::TrNoop("bytes"));
 }
 
 void Engine::NarrateCap(double uncapped, double bitrate, std::int64_t maximum) const {
     if (m_recorder == nullptr) {
         return;
     }
-    Record(text::TrNoop("bitrate before the cap = space for video / seconds x 8"), uncapped, text::TrNoop("bits/s"));
+    Record(text::TrNoop("bitrate before the cap = space for video / seconds x 8"), uncapped,
+           text::TrNoop("bits/s"));
     const MediaType *media = MediaTypeAt(m_window.ItemIndex(Control::TypeBox));
     const text::Message name =
         media != nullptr ? text::Verbatim(media->name) : text::Say("no media type");

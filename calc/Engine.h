@@ -14,7 +14,8 @@ namespace calc {
 
 inline constexpr const char *kBitrateSentence = text::TrNoop("Unable to calculate bitrate.");
 inline constexpr const char *kVideoSizeSentence = text::TrNoop("Unable to get video size.");
-inline constexpr const char *kMaxBitratesSentence = text::TrNoop("Unable to calculate max bitrates.");
+inline constexpr const char *kMaxBitratesSentence =
+    text::TrNoop("Unable to calculate max bitrates.");
 inline constexpr const char *kOverheadSentence =
     text::TrNoop("Unable to calculate mpeg/author overhead.");
 

@@ -44,10 +44,30 @@ struct MediaType {
 };
 
 inline constexpr std::array<MediaType, kMediaCount> kMediaTypes{{
-    {MediaId::DVD, "DVD", {"90", "224", "1", 0, "4.375", "1", 0, "25"}, 9800000, Control::DVDMaxLbl, 1.021},
-    {MediaId::cDVD, "cDVD", {"60", "192", "1", 1, "700", "1", 0, "5"}, 9800000, Control::cDVDMaxLbl, 1.021},
-    {MediaId::SVCD, "SVCD", {"90", "192", "1", 1, "797", "2", 0, "5"}, 2788000, Control::SVCDMaxLbl, 1.02},
-    {MediaId::DivX, "DivX", {"90", "192", "1", 1, "700", "1", 0, "5"}, std::nullopt, std::nullopt, 1.0},
+    {MediaId::DVD,
+     "DVD",
+     {"90", "224", "1", 0, "4.375", "1", 0, "25"},
+     9800000,
+     Control::DVDMaxLbl,
+     1.021},
+    {MediaId::cDVD,
+     "cDVD",
+     {"60", "192", "1", 1, "700", "1", 0, "5"},
+     9800000,
+     Control::cDVDMaxLbl,
+     1.021},
+    {MediaId::SVCD,
+     "SVCD",
+     {"90", "192", "1", 1, "797", "2", 0, "5"},
+     2788000,
+     Control::SVCDMaxLbl,
+     1.02},
+    {MediaId::DivX,
+     "DivX",
+     {"90", "192", "1", 1, "700", "1", 0, "5"},
+     std::nullopt,
+     std::nullopt,
+     1.0},
 }};
 
 // Whether a per-media table holds one row for every media type, in id order. A row left out

@@ -152,8 +152,8 @@ int RunCalcCommand(const std::vector<std::string> &args, const std::string &deci
         }
         return RunOne(options, decimalSeparator, out, err);
     } catch (const UsageError &usage) {
-        err << "discplan-calc: "
-            << Substitute(Tr("%1 (see discplan-calc --help)"), {usage.what}) << "\n";
+        err << "discplan-calc: " << Substitute(Tr("%1 (see discplan-calc --help)"), {usage.what})
+            << "\n";
         return 2;
     }
 }

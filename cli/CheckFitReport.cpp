@@ -72,8 +72,8 @@ text::Message Overflow(const Report &report) {
     std::vector<text::Message> names;
     for (std::size_t i = 0; i < fit.unplaced.size(); ++i) {
         const std::size_t index = fit.unplaced[i];
-        names.push_back(Say("'%1' (%2)", {Verbatim(report.files[index].path),
-                                          report.Mb(fit.fileSectors[index])}));
+        names.push_back(Say(
+            "'%1' (%2)", {Verbatim(report.files[index].path), report.Mb(fit.fileSectors[index])}));
     }
     const auto count = static_cast<std::uint64_t>(report.discs);
     const text::Message needed = report.Mb(fit.neededSectors);
@@ -81,18 +81,19 @@ text::Message Overflow(const Report &report) {
     const text::Message discs = Verbatim(std::to_string(report.discs));
     const text::Message taken =
         fit.neededSectors > fit.capacitySectors
-            ? SayPlural("they take %1 of the %2 on %3 disc, file system and authoring included "
-                        "(%4 over).",
-                        "they take %1 of the %2 on %3 discs, file system and authoring included "
-                        "(%4 over).",
-                        count,
-                        {needed, capacity, discs,
-                         report.Mb(fit.neededSectors - fit.capacitySectors)})
-            : SayPlural("they take %1 of the %2 on %3 disc, file system and authoring included, "
-                        "but whole files do not divide that way.",
-                        "they take %1 of the %2 on %3 discs, file system and authoring "
-                        "included, but whole files do not divide that way.",
-                        count, {needed, capacity, discs});
+            ? SayPlural(
+                  "they take %1 of the %2 on %3 disc, file system and authoring included "
+                  "(%4 over).",
+                  "they take %1 of the %2 on %3 discs, file system and authoring included "
+                  "(%4 over).",
+                  count,
+                  {needed, capacity, discs, report.Mb(fit.neededSectors - fit.capacitySectors)})
+            : SayPlural(
+                  "they take %1 of the %2 on %3 disc, file system and authoring included, "
+                  "but whole files do not divide that way.",
+                  "they take %1 of the %2 on %3 discs, file system and authoring "
+                  "included, but whole files do not divide that way.",
+                  count, {needed, capacity, discs});
     if (names.empty()) {
         return Say("The files do not fit: %1", {taken});
     }
@@ -145,14 +146,14 @@ HandOff CheckFitHandOff(calc::MediaId media, std::optional<double> discBytes,
     }
     handOff.ok = true;
     handOff.lines +=
-        SayPlural("The files fit: they take %1 of the %2 on %3 disc, file system and authoring "
-                  "included; %4 left.",
-                  "The files fit: they take %1 of the %2 on %3 discs, file system and authoring "
-                  "included; %4 left.",
-                  static_cast<std::uint64_t>(*discs),
-                  {report.Mb(fit.neededSectors), report.Mb(fit.capacitySectors),
-                   Verbatim(std::to_string(*discs)),
-                   report.Mb(fit.capacitySectors - fit.neededSectors)})
+        SayPlural(
+            "The files fit: they take %1 of the %2 on %3 disc, file system and authoring "
+            "included; %4 left.",
+            "The files fit: they take %1 of the %2 on %3 discs, file system and authoring "
+            "included; %4 left.",
+            static_cast<std::uint64_t>(*discs),
+            {report.Mb(fit.neededSectors), report.Mb(fit.capacitySectors),
+             Verbatim(std::to_string(*discs)), report.Mb(fit.capacitySectors - fit.neededSectors)})
             .Local() +
         "\n";
     return handOff;

@@ -78,12 +78,11 @@ void AddFailures(const Run &run, Outcome &outcome) {
             // A conversion message quotes the text (in the quotes of the user's language); an
             // overflow of the number itself does not.
             const std::string typed = run.controls.Text(*failure.control);
-            outcome.errors.push_back(
-                Said(Fixed("%1: %2", {Verbatim(*option),
-                                      failure.message.find(typed) != std::string::npos
-                                          ? message
-                                          : Say("'%1' is out of range (%2)",
-                                                {Verbatim(typed), message})})));
+            outcome.errors.push_back(Said(Fixed(
+                "%1: %2", {Verbatim(*option),
+                           failure.message.find(typed) != std::string::npos
+                               ? message
+                               : Say("'%1' is out of range (%2)", {Verbatim(typed), message})})));
         }
     }
 }
@@ -243,8 +242,8 @@ Outcome Command(const Options &given, const Request &request, const std::string 
     // The files of --check-fit fit or not whatever room the plan leaves for video.
     const text::Message problem = options.checkFit ? text::Message() : FitProblem(run.results);
     Json &json = outcome.json;
-    json["ok"] = json["ok"].get<bool>() && problem.Empty() &&
-                 (!solution || solution->answer.has_value());
+    json["ok"] =
+        json["ok"].get<bool>() && problem.Empty() && (!solution || solution->answer.has_value());
     if (solution) {
         AddSolution(*solution, options, outcome);
     }

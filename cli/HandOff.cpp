@@ -23,8 +23,8 @@ bool SameFile(const std::string &a, const std::string &b) {
 // Whether the run planned something to encode: a bitrate, room for video and its audio.
 bool Encodable(const calc::Results &results) {
     const auto positive = [](const auto &value) { return value && *value > 0; };
-    return results.failures.empty() && positive(results.bitrateBps) &&
-           positive(results.videoKb) && results.tracks && *results.tracks >= 0 &&
+    return results.failures.empty() && positive(results.bitrateBps) && positive(results.videoKb) &&
+           results.tracks && *results.tracks >= 0 &&
            (*results.tracks == 0 || positive(results.audioKbps)) &&
            results.videoSpaceBytes.value_or(0) > 0 && results.seconds.value_or(0) > 0;
 }
@@ -49,13 +49,13 @@ EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
     EncodeRequest request{input, output, overwrite, std::nullopt};
     if (tv) {
         if (*tv != "ntsc" && *tv != "pal") {
-            throw HandOffUsage{text::Substitute(text::Tr("--tv takes pal or ntsc, not '%1'"), {*tv})};
+            throw HandOffUsage{
+                text::Substitute(text::Tr("--tv takes pal or ntsc, not '%1'"), {*tv})};
         }
         request.tv = *tv == "ntsc" ? handoff::TvStandard::Ntsc : handoff::TvStandard::Pal;
     }
     const std::string in = input.value_or(kInputPlaceholder);
-    const std::string out =
-        output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media)));
+    const std::string out = output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media)));
     if (out.empty()) {
         throw HandOffUsage{text::Tr("--output needs a file name")};
     }

@@ -33,9 +33,10 @@ std::string Placeholder(const char *text) {
 }
 
 const std::array kOptions{
-    OptionRow{.name = "media",
-              .argument = [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
-              .help = text::TrNoop("media type; loads its preset first (default DVD)")},
+    OptionRow{
+        .name = "media",
+        .argument = [] { return Choices(calc::kMediaTypes, [](const auto &m) { return m.name; }); },
+        .help = text::TrNoop("media type; loads its preset first (default DVD)")},
     OptionRow{.name = "duration",
               .argument = Text,
               .help = text::TrNoop("running time in minutes"),
@@ -60,16 +61,18 @@ const std::array kOptions{
               .argument = Text,
               .help = text::TrNoop("size of one disc, in the unit of --unit"),
               .input = Control::SizeEdit},
-    OptionRow{.name = "unit",
-              .argument = [] { return Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }); },
-              .help = text::TrNoop("unit of the disc size")},
+    OptionRow{
+        .name = "unit",
+        .argument = [] { return Choices(calc::kSizeUnits, [](const auto &u) { return u.name; }); },
+        .help = text::TrNoop("unit of the disc size")},
     OptionRow{.name = "discs",
               .argument = Text,
               .help = text::TrNoop("number of discs"),
               .input = Control::NumDisksEdit},
-    OptionRow{.name = "kilobit",
-              .argument = [] { return Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }); },
-              .help = text::TrNoop("bits per kilobit")},
+    OptionRow{
+        .name = "kilobit",
+        .argument = [] { return Choices(calc::kBitsPerKilobit, [](const char *k) { return k; }); },
+        .help = text::TrNoop("bits per kilobit")},
     OptionRow{.name = "free",
               .argument = Text,
               .help = text::TrNoop("megabytes kept free on each disc"),
@@ -93,22 +96,22 @@ const std::array kOptions{
     OptionRow{.name = "ffmpeg",
               .help = text::TrNoop("print the two passes of an ffmpeg encode that meets the plan"),
               .flag = &Options::ffmpeg},
-    OptionRow{.name = "output",
-              .argument = [] { return Placeholder("FILE"); },
-              .help = text::TrNoop(
-                  "the file --ffmpeg makes (default: the input's name, new extension)")},
+    OptionRow{
+        .name = "output",
+        .argument = [] { return Placeholder("FILE"); },
+        .help = text::TrNoop("the file --ffmpeg makes (default: the input's name, new extension)")},
     OptionRow{.name = "overwrite",
               .help = text::TrNoop("let --ffmpeg's commands replace an existing file"),
               .flag = &Options::overwrite},
-    OptionRow{.name = "tv",
-              .argument = [] { return Placeholder("pal|ntsc"); },
-              .help = text::TrNoop(
-                  "the TV standard of a DVD or SVCD encode (default: the source's)")},
-    OptionRow{.name = "check-fit",
-              .help = text::TrNoop(
-                  "whether the files named after the options fit on the planned discs"),
-              .flag = &Options::checkFit,
-              .inBatch = false},
+    OptionRow{
+        .name = "tv",
+        .argument = [] { return Placeholder("pal|ntsc"); },
+        .help = text::TrNoop("the TV standard of a DVD or SVCD encode (default: the source's)")},
+    OptionRow{
+        .name = "check-fit",
+        .help = text::TrNoop("whether the files named after the options fit on the planned discs"),
+        .flag = &Options::checkFit,
+        .inBatch = false},
     OptionRow{.name = "batch",
               .help = text::TrNoop(
                   "read JSON objects, one a line, from standard input; write one result a line"),
@@ -146,21 +149,31 @@ const OptionRow *OptionOf(Control input) {
     return it == kOptions.end() ? nullptr : &*it;
 }
 
-std::string Help() {
-    std::string help = text::Tr(
-                           "Usage: discplan-calc [OPTION]...\n"
-                           "Works out the video bitrate that fills the discs, as Discplan's "
-                           "window does.\n") +
-                       "\n";
+namespace {
+
+// The help's table: one line per option, its names, its argument and what it does.
+std::string OptionLines() {
+    std::string lines;
     for (const OptionRow &row : kOptions) {
         std::string name = std::string(row.shortName != nullptr ? row.shortName : "") +
                            (row.shortName != nullptr ? ", --" : "--") + row.name;
         if (row.argument != nullptr) {
             name += " " + row.argument();
         }
-        help += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') +
-                text::Tr(row.help) + "\n";
+        lines += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') +
+                 text::Tr(row.help) + "\n";
     }
+    return lines;
+}
+
+}  // namespace
+
+std::string Help() {
+    const std::string help = text::Tr(
+                                 "Usage: discplan-calc [OPTION]...\n"
+                                 "Works out the video bitrate that fills the discs, as "
+                                 "Discplan's window does.\n") +
+                             "\n" + OptionLines();
     // Option names, arguments and examples are not translated: the completion reads them here.
     return help + "\n" +
            text::Tr(

@@ -79,10 +79,11 @@ text::Message FitProblem(const calc::Results &results) {
                          {Megabytes(*results.audioBytes), total});
     }
     const double need = *results.audioBytes + *results.overheadBytes + *results.freeBytes;
-    return text::Say("the audio (%1), the authoring overhead (%2) and the space kept free (%3) "
-                     "need %4, the discs hold %5",
-                     {Megabytes(*results.audioBytes), Megabytes(*results.overheadBytes),
-                      Megabytes(*results.freeBytes), Megabytes(need), total});
+    return text::Say(
+        "the audio (%1), the authoring overhead (%2) and the space kept free (%3) "
+        "need %4, the discs hold %5",
+        {Megabytes(*results.audioBytes), Megabytes(*results.overheadBytes),
+         Megabytes(*results.freeBytes), Megabytes(need), total});
 }
 
 }  // namespace cli

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Options.h"
 #include "calc/Results.h"
 #include "calc/StepRecorder.h"
 #include "calc/TextControls.h"
+#include "cli/Options.h"
 #include "text/Message.h"
 
 namespace cli {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "cli/Run.h"
 #include "calc/Conversions.h"
+#include "cli/Run.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -44,9 +44,9 @@ Solution SolveDiscs(const Options &options, const std::string &separator, double
         }
     }
     solution.at = options;
-    solution.error = text::Say("no number of discs from 1 to %1 gives %2 kilobits/second",
-                               {text::Verbatim(std::to_string(kMostDiscs)),
-                                text::Verbatim(DecimalText(kbps, "."))});
+    solution.error = text::Say(
+        "no number of discs from 1 to %1 gives %2 kilobits/second",
+        {text::Verbatim(std::to_string(kMostDiscs)), text::Verbatim(DecimalText(kbps, "."))});
     return solution;
 }
 

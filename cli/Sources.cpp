@@ -46,6 +46,9 @@ double Kbps(std::int64_t bitrate) {
     return static_cast<double>(bitrate) / 1000;
 }
 
+void AddAudio(const media::Sources &sources, bool audioGiven, const std::string &separator,
+              SourceInputs &inputs);
+
 }  // namespace
 
 SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool audioGiven,
@@ -77,11 +80,18 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     }
     inputs.steps.push_back({text::Say("running time of the sources, to the nearest whole second"),
                             calc::DecimalFromText(minutes, "."), text::Say("minutes")});
-    if (!audio) {
-        return inputs;
+    if (audio) {
+        AddAudio(sources, audioGiven, separator, inputs);
     }
+    return inputs;
+}
 
-    // The engine counts one bitrate for every track: the highest of them, so the discs hold.
+namespace {
+
+// The tracks and the audio bitrate: the engine counts one bitrate for every track, the highest
+// of them, so the discs hold.
+void AddAudio(const media::Sources &sources, bool audioGiven, const std::string &separator,
+              SourceInputs &inputs) {
     std::size_t tracks = 0;
     std::int64_t highest = 0;
     std::string highestCodec;
@@ -113,7 +123,7 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     if (audioGiven) {
         inputs.notes.push_back(Substitute(
             Tr("Audio tracks from the sources: %1; their bitrate from --audio"), {*inputs.tracks}));
-        return inputs;
+        return;
     }
     // The engine reads the audio bitrate with 1024 bits to the kilobit: this text gives back
     // the stream's own bits per second exactly.
@@ -134,8 +144,9 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
             {*inputs.tracks, calc::DecimalText(Kbps(highest), separator), highestCodec,
              *inputs.audio}));
     }
-    return inputs;
 }
+
+}  // namespace
 
 }  // namespace cli
 

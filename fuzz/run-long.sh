@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The longer fuzz run: each target (all four, or those named) runs for SECONDS.
+# The longer fuzz run: each target (every one the fuzz build makes, or those named) runs for
+# SECONDS.
 #   fuzz/run-long.sh 3600                   one hour per target
 #   fuzz/run-long.sh 600 fuzz_recalculation
 # What a run learns stays in <build>/fuzz/corpus-long/<corpus>/ for the next run (the committed
@@ -9,11 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:?usage: fuzz/run-long.sh SECONDS [fuzz_conversions|fuzz_extended|fuzz_recalculation|fuzz_jpeg]...}
+seconds=${1:?usage: fuzz/run-long.sh SECONDS [fuzz_conversions|fuzz_extended|fuzz_recalculation|fuzz_jpeg|fuzz_media]...}
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_conversions fuzz_extended fuzz_recalculation fuzz_jpeg)
+  targets=(fuzz_conversions fuzz_extended fuzz_recalculation fuzz_jpeg fuzz_media)
 fi
 build=${BUILD_DIR:-build/fuzz}
 

@@ -12,6 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "calc/Engine.h"
+#include "calc/Media.h"
+#include "calc/TextControls.h"
 #include "cli/Command.h"
 
 namespace {
@@ -144,7 +147,7 @@ TEST_F(CheckFitCommand, SaysDiscByDiscWhetherTheFilesFit) {
     r = RunCalc(args);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(
-        r.err.find("discplan-calc: --check-fit: the files do not fit: no disc has room for '" +
+        r.err.find("discplan-calc: --check-fit: The files do not fit: no disc has room for '" +
                    small + "' (1.0 MB)"),
         std::string::npos)
         << r.err;
@@ -165,5 +168,83 @@ TEST_F(CheckFitCommand, AFileThatCannotBeReadIsOneSentence) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "discplan-calc: --check-fit: '" + missing + "' does not exist.\n");
 }
+
+}  // namespace
+
+namespace {
+
+// The hand-off's numbers are the engine's own: the bitrate, the cap and the disc, for every
+// preset, in another unit and with 1024 bits to the kilobit.
+struct EngineCase {
+    const char *media;
+    const char *option;  // the option that changes the preset, with its text
+    const char *value;
+};
+
+class HandOffNumbers : public testing::TestWithParam<EngineCase> {};
+
+std::string After(const Json &arguments, const std::string &flag) {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == flag) {
+            return arguments[i + 1].get<std::string>();
+        }
+    }
+    return "";
+}
+
+TEST_P(HandOffNumbers, AreTheEnginesOwn) {
+    const EngineCase &c = GetParam();
+    calc::TextControls controls(".");
+    controls.LoadPreset(static_cast<int>([&] {
+        for (std::size_t i = 0; i < calc::kMediaTypes.size(); ++i) {
+            if (std::string(calc::kMediaTypes[i].name) == c.media) {
+                return i;
+            }
+        }
+        return std::size_t{0};
+    }()));
+    if (std::string(c.option) == "--unit") {
+        controls.SetItemIndex(calc::Control::SizeBox, 2);  // KB
+        controls.SetText(calc::Control::SizeEdit, c.value);
+    } else {
+        controls.SetItemIndex(calc::Control::BitsPerKiloBox, 1);  // 1024
+    }
+    calc::Results results;
+    calc::Engine engine(controls, ".");
+    engine.SetResults(&results);
+    engine.CalculateBitrate();
+    ASSERT_TRUE(results.failures.empty());
+
+    std::vector<std::string> args{"--media", c.media, c.option, c.value, "--json"};
+    if (std::string(c.option) == "--unit") {
+        args = {"--media", c.media, "--unit", "KB", "--size", c.value, "--json"};
+    }
+    std::vector<std::string> ffmpeg = args;
+    ffmpeg.push_back("--ffmpeg");
+    const Json passes = Json::parse(RunCalc(ffmpeg).out)["ffmpeg"];
+    ASSERT_EQ(passes.size(), 2U);
+    for (const Json &pass : passes) {
+        EXPECT_EQ(After(pass, "-b:v"), std::to_string(*results.bitrateBps));
+        EXPECT_EQ(After(pass, "-maxrate:v"), results.maxBitsPerSecond
+                                                 ? std::to_string(*results.maxBitsPerSecond)
+                                                 : std::string());
+    }
+    std::vector<std::string> fit = args;
+    fit.insert(fit.end(), {"--check-fit", DISCPLAN_CALC_EXE});
+    const Json checked = Json::parse(RunCalc(fit).out)["check_fit"];
+    const auto sector = checked["sector_bytes"].get<std::int64_t>();
+    EXPECT_EQ(checked["disc_bytes"].get<std::int64_t>(),
+              static_cast<std::int64_t>(*results.discBytes / static_cast<double>(sector)) * sector);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPreset, HandOffNumbers,
+                         testing::Values(EngineCase{"DVD", "--unit", "4589843.75"},
+                                         EngineCase{"DVD", "--kilobit", "1024"},
+                                         EngineCase{"cDVD", "--unit", "716800"},
+                                         EngineCase{"cDVD", "--kilobit", "1024"},
+                                         EngineCase{"SVCD", "--unit", "816128"},
+                                         EngineCase{"SVCD", "--kilobit", "1024"},
+                                         EngineCase{"DivX", "--unit", "716799.5"},
+                                         EngineCase{"DivX", "--kilobit", "1024"}));
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/Media.h"
 #include "handoff/CheckFit.h"
 #include "handoff/Ffmpeg.h"
-#include "calc/Media.h"
 
 namespace {
 
@@ -155,10 +155,8 @@ TEST(FfmpegPasses, OverwriteNoAudioFractionalAudioAndAnIgnoredMaximum) {
     EXPECT_EQ(After(second, "-b:a"), "112.5k");
 }
 
-TEST(FfmpegPasses, NoMediaTypeOrPathIsNoCommand) {
-    EncodePlan plan = Plan("Blu-ray");
-    EXPECT_THROW(handoff::TwoPasses(plan), std::invalid_argument);
-    plan = Plan("DVD");
+TEST(FfmpegPasses, NoPathIsNoCommand) {
+    EncodePlan plan = Plan("DVD");
     plan.output.clear();
     EXPECT_THROW(handoff::TwoPasses(plan), std::invalid_argument);
 }
