@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         TranslatedCase{"LANG=de_DE.UTF-8",
                        "--media DivX --discs 1 --size 1 --unit KB --check-fit "
                        "'" DISCPLAN_CALC_EXE "'",
-                       "Die Dateien passen nicht: keine Disc hat Platz für '",
-                       "discplan-calc: --check-fit: die Dateien passen nicht: keine Disc hat "
-                       "Platz für '"},
+                       "Die Dateien passen nicht: keine Disc hat Platz für „",
+                       "discplan-calc: --check-fit: Die Dateien passen nicht: keine Disc hat "
+                       "Platz für „"},
         TranslatedCase{"LANG=de_DE.UTF-8",
                        "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "' --json",
                        "\"fits\": true", ""},
@@ -172,6 +172,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
                        "Диск 1 из 1: файлы ", ""}),
     [](const auto &info) { return "HandOff" + std::to_string(info.index); });
+
+// --explain's steps and --check-fit's sizes speak the language, with its units, and a number
+// takes the form the language gives it: Polish has three.
+INSTANTIATE_TEST_SUITE_P(
+    StepsAndPlurals, CalcTranslationCase,
+    ::testing::Values(
+        TranslatedCase{"LANG=de_DE.UTF-8", "--media SVCD --explain",
+                       "\nSchritte:\n  Discs: 2 Discs\n", ""},
+        TranslatedCase{"LANG=pl_PL.UTF-8", "--discs 1 --explain", "\n  płyty: 1 płyta\n", ""},
+        TranslatedCase{"LANG=pl_PL.UTF-8", "--discs 2 --explain", "\n  płyty: 2 płyty\n", ""},
+        TranslatedCase{"LANG=pl_PL.UTF-8", "--discs 5 --explain", "\n  płyty: 5 płyt\n", ""},
+        TranslatedCase{"LANG=ru_RU.UTF-8", "--discs 22 --explain", "\n  диски: 22 диска\n", ""},
+        TranslatedCase{"LANG=fr_FR.UTF-8",
+                       "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
+                       " Mo pour le système de fichiers", ""}),
+    [](const auto &info) { return "Steps" + std::to_string(info.index); });
 
 // The two commands go straight to a shell: no language may change a byte of them.
 TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {
