@@ -6,6 +6,7 @@
 #include "calc/TextControls.h"
 #include "cli/Outcome.h"
 #include "cli/Run.h"
+#include "cli/SetMode.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -31,7 +32,7 @@ void CheckHandOff(const Options &options) {
     if (options.overwrite && !options.ffmpeg) {
         throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {"overwrite"})};
     }
-    if (options.ffmpeg && options.sources.size() > 1) {
+    if (options.ffmpeg && options.sources.size() > 1 && !options.set) {
         throw UsageError{Tr("--ffmpeg encodes one --source; join the parts into one file first")};
     }
 }
@@ -91,15 +92,22 @@ std::optional<double> CheckSolve(const Options &options, const std::string &sepa
 
 Request Check(const Options &options, const std::string &separator) {
     CheckHandOff(options);
-    CheckSources(options);
     Request request;
+    CheckSet(options, request);
+    CheckSources(options);
     request.solveKbps = CheckSolve(options, separator);
     calc::TextControls check(separator);
     Prepare(options, check);  // a choice that no list holds
     if (const calc::MediaType *media = calc::MediaTypeAt(check.ItemIndex(calc::Control::TypeBox))) {
         request.media = media->id;
     }
-    if (options.ffmpeg) {
+    if (options.set) {
+        try {
+            request.tv = ReadTv(Value(options, "tv"));
+        } catch (const HandOffUsage &usage) {
+            throw UsageError{usage.what};
+        }
+    } else if (options.ffmpeg) {
         try {
             request.encode = ReadEncodeRequest(
                 options.sources.empty() ? std::nullopt

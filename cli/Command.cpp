@@ -6,6 +6,7 @@
 #include "calc/Media.h"
 #include "cli/Outcome.h"
 #include "cli/Run.h"
+#include "cli/SetMode.h"
 #include "cli/Solve.h"
 #include "cli/Sources.h"
 #include "text/Translate.h"
@@ -218,6 +219,9 @@ Outcome SourceFailure(const SourceError &failure) {
 }  // namespace
 
 Outcome Command(const Options &given, const Request &request, const std::string &separator) {
+    if (given.set) {
+        return SetCommand(given, request, separator);
+    }
     Options options = given;
     std::optional<SourceInputs> source;
     try {

@@ -43,17 +43,20 @@ bool IsNtscRate(std::optional<double> framesPerSecond) {
     return false;
 }
 
+std::optional<handoff::TvStandard> ReadTv(const std::optional<std::string> &tv) {
+    if (!tv) {
+        return std::nullopt;
+    }
+    if (*tv != "ntsc" && *tv != "pal") {
+        throw HandOffUsage{text::Substitute(text::Tr("--tv takes pal or ntsc, not '%1'"), {*tv})};
+    }
+    return *tv == "ntsc" ? handoff::TvStandard::Ntsc : handoff::TvStandard::Pal;
+}
+
 EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
                                 const std::optional<std::string> &output, bool overwrite,
                                 const std::optional<std::string> &tv, calc::MediaId media) {
-    EncodeRequest request{input, output, overwrite, std::nullopt};
-    if (tv) {
-        if (*tv != "ntsc" && *tv != "pal") {
-            throw HandOffUsage{
-                text::Substitute(text::Tr("--tv takes pal or ntsc, not '%1'"), {*tv})};
-        }
-        request.tv = *tv == "ntsc" ? handoff::TvStandard::Ntsc : handoff::TvStandard::Pal;
-    }
+    EncodeRequest request{input, output, overwrite, ReadTv(tv)};
     const std::string in = input.value_or(kInputPlaceholder);
     const std::string out = output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media)));
     if (out.empty()) {

@@ -45,6 +45,9 @@ struct HandOffUsage {
     std::string what;
 };
 
+// --tv's text read; throws HandOffUsage.
+std::optional<handoff::TvStandard> ReadTv(const std::optional<std::string> &tv);
+
 // The request of --ffmpeg's options, with --tv read; throws HandOffUsage.
 EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
                                 const std::optional<std::string> &output, bool overwrite,

@@ -112,6 +112,10 @@ const std::array kOptions{
         .help = text::TrNoop("whether the files named after the options fit on the planned discs"),
         .flag = &Options::checkFit,
         .inBatch = false},
+    OptionRow{.name = "set",
+              .help = text::TrNoop(
+                  "plan the titles named after the options onto discs, whole and in order"),
+              .flag = &Options::set},
     OptionRow{.name = "batch",
               .help = text::TrNoop(
                   "read JSON objects, one a line, from standard input; write one result a line"),
@@ -287,7 +291,7 @@ void Parse(const std::vector<std::string> &args, Options &options) {
         }
         *flag = true;
     }
-    if (!options.files.empty() && !options.checkFit) {
+    if (!options.files.empty() && !options.checkFit && !options.set) {
         throw UsageError{
             text::Substitute(text::Tr("unexpected argument '%1'"), {options.files.front()})};
     }

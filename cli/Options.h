@@ -46,7 +46,8 @@ struct Options {
     bool ffmpeg = false;
     bool overwrite = false;
     bool checkFit = false;
-    std::vector<std::string> files;  // the operands, which only --check-fit takes
+    bool set = false;
+    std::vector<std::string> files;  // the operands, which --check-fit and --set take
 };
 
 // One option of the command line, also a key of a batch line unless it says otherwise.

@@ -27,8 +27,10 @@ struct Outcome {
 // What the command line asks for, checked before anything is read or run.
 struct Request {
     calc::MediaId media = calc::MediaId::DVD;
-    std::optional<double> solveKbps;      // with --solve
-    std::optional<EncodeRequest> encode;  // with --ffmpeg
+    std::optional<double> solveKbps;        // with --solve
+    std::optional<EncodeRequest> encode;    // with --ffmpeg
+    std::optional<handoff::TvStandard> tv;  // --tv, read
+    std::optional<std::string> folder;      // --set's --output: where the discs are made
 };
 
 // Checks the options as a whole; throws UsageError in the user's language.

@@ -148,16 +148,44 @@ void AddAudio(const media::Sources &sources, bool audioGiven, const std::string 
 
 }  // namespace
 
+Titles ReadTitles(const std::vector<std::string> &files) {
+    Titles titles;
+    for (const std::string &file : files) {
+        media::FileInfo info;
+        try {
+            info = media::ReadFile(file);
+        } catch (const media::ReadError &failure) {
+            throw SourceError{"--set", failure.Sentence()};
+        }
+        // To the millisecond, as read: whole seconds would cost a short clip a few per cent.
+        titles.titles.push_back({file, (info.microseconds + 500) / 1000});
+        if (titles.titles.size() == 1) {
+            titles.frameRate = info.frameRate;
+        }
+    }
+    return titles;
+}
+
 }  // namespace cli
 
 #else  // a build without libavformat
 
 namespace cli {
 
+namespace {
+
+const char *kNoReader = text::TrNoop(
+    "this build of discplan-calc cannot read video files (it was built without FFmpeg's "
+    "libavformat)");
+
+}  // namespace
+
 SourceInputs ReadSources(const std::vector<std::string> &, bool, bool, const std::string &) {
-    throw SourceError{"--source",
-                      text::Say("this build of discplan-calc cannot read video files (it was "
-                                "built without FFmpeg's libavformat)")};
+    throw SourceError{"--source", text::Say(kNoReader)};
+}
+
+Titles ReadTitles(const std::vector<std::string> &) {
+    throw SourceError{"--set", text::Say(kNoReader)};
 }
 
 }  // namespace cli

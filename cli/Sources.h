@@ -10,13 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Run.h"
+#include "handoff/SetPlan.h"
 #include "text/Message.h"
 
 namespace cli {
 
 // A file that could not be read, or audio that cannot be counted: one line, exit status 1.
 struct SourceError {
-    const char *option;      // "--source" or "--source-audio"
+    const char *option;      // "--source", "--source-audio" or "--set"
     text::Message sentence;  // what went wrong
     std::string English() const { return std::string(option) + ": " + sentence.English(); }
     std::string Local() const { return std::string(option) + ": " + sentence.Local(); }
@@ -38,5 +39,13 @@ struct SourceInputs {
 // Throws SourceError.
 SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool audioGiven,
                          const std::string &separator);
+
+// The titles of --set, each with its running time to the millisecond, and the first one's
+// frame rate. Throws SourceError.
+struct Titles {
+    std::vector<handoff::Title> titles;
+    std::optional<double> frameRate;
+};
+Titles ReadTitles(const std::vector<std::string> &files);
 
 }  // namespace cli

@@ -29,8 +29,8 @@ std::vector<EncodedFile> Files(const std::vector<std::int64_t> &sizes) {
 
 TEST(CheckFit, CountsWholeSectorsAndTheAllowance) {
     // A data disc of 1000 sectors: 183 for its file system.
-    const auto fit =
-        CheckFit(Files({0, 1, kSector, kSector + 1}), calc::MediaId::DivX, 1000.0 * kSector + 100, 1, 60);
+    const auto fit = CheckFit(Files({0, 1, kSector, kSector + 1}), calc::MediaId::DivX,
+                              1000.0 * kSector + 100, 1, 60);
     EXPECT_EQ(fit.sectorBytes, kSector);
     EXPECT_EQ(fit.discSectors, 1000);  // a partial sector holds nothing
     EXPECT_EQ(fit.allowanceSectors, 183);
@@ -105,7 +105,6 @@ TEST(CheckFit, ADiscTooSmallForItsOwnFileSystemDoesNotFit) {
     EXPECT_LT(fit.capacitySectors, fit.neededSectors);
     EXPECT_EQ(fit.discs[0].leftSectors, 0);
 }
-
 
 class ReadSizesTest : public testing::Test {
   protected:

@@ -1,0 +1,308 @@
+#include "cli/SetMode.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "calc/Conversions.h"
+#include "calc/Engine.h"
+#include "cli/Run.h"
+#include "cli/Sources.h"
+#include "handoff/DiscSteps.h"
+#include "text/Translate.h"
+
+namespace cli {
+
+namespace {
+
+using text::Fixed;
+using text::Say;
+using text::SayPlural;
+using text::Verbatim;
+
+// Megabytes of 1024^2 bytes with one decimal, in the user's decimal symbol and unit.
+text::Message Megabytes(std::int64_t bytes, const std::string &separator) {
+    char digits[32];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
+                      std::chars_format::fixed, 1)
+            .ptr;
+    return Say("%1 MB",
+               {Verbatim(calc::WithDecimalSeparator(std::string(digits, end), separator))});
+}
+
+text::Message Percent(double share, const std::string &separator) {
+    char digits[32];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, share * 100, std::chars_format::fixed, 1).ptr;
+    return Say("%1 %", {Verbatim(calc::WithDecimalSeparator(std::string(digits, end), separator))});
+}
+
+double Seconds(std::int64_t milliseconds) {
+    return static_cast<double>(milliseconds) / 1000;
+}
+
+Json SecondsJson(std::int64_t milliseconds) {
+    if (milliseconds % 1000 == 0) {
+        return milliseconds / 1000;
+    }
+    return Seconds(milliseconds);
+}
+
+// The window's inputs for every disc, as the options set them.
+handoff::SetInputs SetInputsOf(const Options &options, const Request &request, const Titles &titles,
+                               const std::string &separator) {
+    handoff::SetInputs inputs;
+    inputs.media = request.media;
+    inputs.controls = calc::TextControls(separator);
+    Prepare(options, inputs.controls);
+    inputs.separator = separator;
+    inputs.tv = request.tv.value_or(IsNtscRate(titles.frameRate) ? handoff::TvStandard::Ntsc
+                                                                 : handoff::TvStandard::Pal);
+    return inputs;
+}
+
+// The plan: on the discs asked for, or on the fewest that reach --bitrate.
+handoff::SetPlan PlanSet(const Titles &titles, const handoff::SetInputs &inputs,
+                         const Request &request) {
+    if (request.solveKbps) {
+        return handoff::PlanFewestDiscs(titles.titles, inputs, *request.solveKbps);
+    }
+    const std::optional<std::int32_t> discs =
+        calc::TryWholeFromText(inputs.controls.Text(calc::Control::NumDisksEdit));
+    if (!discs || *discs < 1) {
+        throw handoff::SetError(Say("the number of discs must be a whole number above 0"));
+    }
+    return handoff::PlanOnDiscs(titles.titles, inputs, *discs);
+}
+
+// One disc of the plan as JSON.
+Json DiscJson(const handoff::DiscPlan &disc, const std::vector<handoff::Title> &titles) {
+    Json json;
+    json["titles"] = Json::array();
+    for (std::size_t index : disc.titles) {
+        json["titles"].push_back(
+            {{"file", titles[index].file}, {"seconds", SecondsJson(titles[index].milliseconds)}});
+    }
+    json["seconds"] = SecondsJson(disc.milliseconds);
+    json["bitrate_bps"] = disc.bitrateBps;
+    json["bitrate_kbps"] = disc.bitrateKbps;
+    json["engine_bitrate_bps"] = disc.engine.bitrateBps.value_or(0);
+    json["lowered_by_bps"] = disc.loweredByBps;
+    json["audio_bytes"] = disc.audioBytes;
+    json["video_bytes"] = disc.videoBytes;
+    json["multiplexing_and_authoring_bytes"] =
+        disc.predictedImageBytes - disc.audioBytes - disc.videoBytes;
+    json["predicted_image_bytes"] = disc.predictedImageBytes;
+    json["disc_bytes"] = disc.discBytes;
+    json["free_bytes"] = disc.discBytes - disc.predictedImageBytes;
+    json["kept_free_bytes"] = disc.freeBytes;
+    json["unused_below_maximum_bytes"] =
+        disc.capRoomBytes ? Json(*disc.capRoomBytes) : Json(nullptr);
+    return json;
+}
+
+// One disc of the plan as lines.
+std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::size_t count,
+                      const std::vector<handoff::Title> &titles, const std::string &separator) {
+    const auto mb = [&separator](std::int64_t bytes) { return Megabytes(bytes, separator); };
+    std::string lines =
+        Say("Disc %1 of %2: %3", {Verbatim(std::to_string(number)), Verbatim(std::to_string(count)),
+                                  SayPlural("%1 title, %2", "%1 titles, %2", disc.titles.size(),
+                                            {Verbatim(std::to_string(disc.titles.size())),
+                                             Verbatim(handoff::ClockText(disc.milliseconds))})})
+            .Local() +
+        "\n";
+    for (std::size_t index : disc.titles) {
+        lines += "  " + std::to_string(index + 1) + ". " + titles[index].file + "  " +
+                 handoff::ClockText(titles[index].milliseconds) + "\n";
+    }
+    lines += "  " +
+             Say("Bitrate: %1 kilobits/second (%2 bits/second)",
+                 {Verbatim(calc::WholeToText(disc.bitrateKbps)),
+                  Verbatim(calc::WholeToText(disc.bitrateBps))})
+                 .Local() +
+             "\n";
+    if (disc.loweredByBps > 0) {
+        lines += "  " +
+                 Say("Lowered by %1 bits/second from the plan's, so that the image fits.",
+                     {Verbatim(calc::WholeToText(disc.loweredByBps))})
+                     .Local() +
+                 "\n";
+    }
+    if (disc.capRoomBytes) {
+        lines += "  " +
+                 Say("The media's maximum bitrate leaves %1 of the disc unused.",
+                     {mb(*disc.capRoomBytes)})
+                     .Local() +
+                 "\n";
+    }
+    const std::int64_t muxing = disc.predictedImageBytes - disc.audioBytes - disc.videoBytes;
+    lines += "  " +
+             Say("Audio %1, video %2, multiplexing and authoring %3, free %4",
+                 {mb(disc.audioBytes), mb(disc.videoBytes), mb(muxing),
+                  mb(disc.discBytes - disc.predictedImageBytes)})
+                 .Local() +
+             "\n";
+    lines += "  " +
+             Say("Predicted image: %1 of %2 (%3)",
+                 {mb(disc.predictedImageBytes), mb(disc.discBytes),
+                  Percent(static_cast<double>(disc.predictedImageBytes) /
+                              static_cast<double>(disc.discBytes),
+                          separator)})
+                 .Local() +
+             "\n";
+    return lines;
+}
+
+// Each disc's calculation step by step, as --explain shows a plain plan's.
+void AddExplain(const handoff::SetPlan &plan, const handoff::SetInputs &inputs, Json &discs,
+                std::string &lines, const std::string &separator) {
+    for (std::size_t d = 0; d < plan.discs.size(); ++d) {
+        Run run(separator);
+        run.controls = inputs.controls;
+        run.controls.SetText(calc::Control::DurationEdit,
+                             handoff::MinutesText(plan.discs[d].milliseconds, separator));
+        run.controls.SetText(calc::Control::NumDisksEdit, "1");
+        Calculate(run, separator, true);
+        discs[d]["explain"] = Json::array();
+        lines += Say("Steps of disc %1:", {Verbatim(std::to_string(d + 1))}).Local() + "\n";
+        for (const Step &step : run.steps.steps) {
+            discs[d]["explain"].push_back({{"step", step.step.English()},
+                                           {"value", Number(step.value)},
+                                           {"unit", step.unit.English()}});
+            lines += "  " + step.step.Local() + ": " +
+                     calc::WithDecimalSeparator(Number(step.value).dump(), separator) + " " +
+                     step.unit.Local() + "\n";
+        }
+    }
+}
+
+// The steps that make the discs: a script for a shell, or argument lists in the JSON.
+void AddMaking(const handoff::DiscJob &job, const std::string &folder, Outcome &outcome) {
+    const std::vector<handoff::Step> steps = handoff::MakeSteps(job);
+    outcome.lines = handoff::ShellScript(steps, job, folder);
+    Json &set = outcome.json["set"];
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    set["folder"] = error ? folder : absolute.string();
+    set["folders"] = Json::array({"passes"});
+    for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
+        set["folders"].push_back(handoff::DiscFolder(static_cast<int>(d + 1)));
+        set["discs"][d]["image"] = handoff::ImageFiles(job.media, static_cast<int>(d + 1));
+        set["discs"][d]["author"] = {{"files", Json::array()}, {"commands", Json::array()}};
+    }
+    for (const handoff::Step &step : steps) {
+        Json &disc = set["discs"][static_cast<std::size_t>(step.disc - 1)];
+        if (step.kind == handoff::StepKind::Pass1 || step.kind == handoff::StepKind::Pass2) {
+            const std::vector<std::size_t> &onDisc =
+                job.plan.discs[static_cast<std::size_t>(step.disc - 1)].titles;
+            const auto slot = static_cast<std::size_t>(
+                std::find(onDisc.begin(), onDisc.end(), static_cast<std::size_t>(step.title - 1)) -
+                onDisc.begin());
+            disc["titles"][slot]["ffmpeg"].push_back(step.arguments);
+            disc["titles"][slot]["output"] = step.outputs.front();
+            continue;
+        }
+        for (const handoff::FileToWrite &file : step.writes) {
+            disc["author"]["files"].push_back({{"name", file.name}, {"text", file.text}});
+        }
+        disc["author"]["commands"].push_back(step.arguments);
+    }
+}
+
+Outcome Failed(const text::Message &error) {
+    Outcome outcome;
+    outcome.code = 1;
+    outcome.json["ok"] = false;
+    outcome.json["error"] = error.English();
+    outcome.errors.push_back(Fixed("discplan-calc: %1", {error}));
+    return outcome;
+}
+
+}  // namespace
+
+Outcome SetCommand(const Options &options, const Request &request, const std::string &separator) {
+    Titles titles;
+    handoff::SetPlan plan;
+    handoff::SetInputs inputs;
+    try {
+        titles = ReadTitles(options.files);
+        inputs = SetInputsOf(options, request, titles, separator);
+        plan = PlanSet(titles, inputs, request);
+    } catch (const SourceError &failure) {
+        return Failed(Fixed("%1: %2", {Verbatim(failure.option), failure.sentence}));
+    } catch (const handoff::SetError &failure) {
+        return Failed(Fixed("--set: %1", {failure.Sentence()}));
+    }
+    Outcome outcome;
+    outcome.json["ok"] = true;
+    Json &set = outcome.json["set"];
+    set["media"] = calc::MediaTypeOf(request.media).name;
+    set["tv"] = inputs.tv == handoff::TvStandard::Ntsc ? "ntsc" : "pal";
+    set["discs"] = Json::array();
+    for (std::size_t d = 0; d < plan.discs.size(); ++d) {
+        set["discs"].push_back(DiscJson(plan.discs[d], titles.titles));
+        outcome.lines +=
+            DiscLines(plan.discs[d], d + 1, plan.discs.size(), titles.titles, separator);
+    }
+    if (request.solveKbps) {
+        outcome.json["solution"] = {{"discs", plan.discs.size()}};
+        outcome.lines =
+            text::Substitute(text::Tr("Fewest discs: %1"), {std::to_string(plan.discs.size())}) +
+            "\n" + outcome.lines;
+    }
+    if (options.explain) {
+        AddExplain(plan, inputs, set["discs"], outcome.lines, separator);
+    }
+    if (options.ffmpeg) {
+        handoff::DiscJob job{request.media, inputs.tv, titles.titles, plan, {}};
+        std::error_code error;
+        for (const handoff::Title &title : titles.titles) {
+            const std::filesystem::path absolute = std::filesystem::absolute(title.file, error);
+            job.inputs.push_back(error ? title.file : absolute.lexically_normal().string());
+        }
+        AddMaking(job, *request.folder, outcome);
+    }
+    return outcome;
+}
+
+void CheckSet(const Options &options, Request &request) {
+    if (!options.set) {
+        return;
+    }
+    const auto refuse = [](const char *sentence) { throw UsageError{text::Tr(sentence)}; };
+    if (options.files.empty()) {
+        refuse(text::TrNoop("--set needs the titles' files after the options"));
+    }
+    if (options.checkFit) {
+        refuse(text::TrNoop("--set and --check-fit go one at a time"));
+    }
+    if (!options.sources.empty() || options.sourceAudio) {
+        refuse(
+            text::TrNoop("--set reads its titles from the files after the options; --source "
+                         "does not go with it"));
+    }
+    if (Value(options, "duration")) {
+        refuse(text::TrNoop("--set reads the running times; do not give --duration too"));
+    }
+    if (Value(options, "solve") == "duration") {
+        refuse(text::TrNoop("--solve duration does not go with --set"));
+    }
+    if (options.overwrite) {
+        refuse(
+            text::TrNoop("--set makes its discs in a folder of their own and never replaces a "
+                         "file: --overwrite does not go with it"));
+    }
+    if (options.ffmpeg) {
+        const std::optional<std::string> folder = Value(options, "output");
+        if (!folder || folder->empty()) {
+            refuse(
+                text::TrNoop("--set --ffmpeg needs --output DIR, the folder the discs are "
+                             "made in"));
+        }
+        request.folder = folder;
+    }
+}
+
+}  // namespace cli

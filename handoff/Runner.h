@@ -1,0 +1,124 @@
+#pragma once
+
+// Runs the steps of `discplan-calc --make` into one folder, each tool in a process of its own
+// (never through a shell), so that a run that stops for any reason can be started again and
+// continues with the first step not finished.
+//
+// A step counts as finished only by its record, written once the tool exited 0 and all it
+// should make exists; whatever an unfinished step left behind is removed before it runs again.
+// All a step makes lies inside the folder, which held nothing of the user's.
+
+#include <signal.h>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "handoff/Progress.h"
+#include "handoff/Step.h"
+
+namespace handoff {
+
+// A sentence for the user: why the run stopped.
+class RunError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The run was cancelled (Runner::Cancel); the steps finished before are kept.
+class RunCancelled : public RunError {
+  public:
+    using RunError::RunError;
+};
+
+// What the runner tells about the steps, on the thread that runs them.
+class ProgressSink {
+  public:
+    virtual ~ProgressSink() = default;
+    virtual void StepStarted(const Step &step) { (void)step; }
+    virtual void StepProgress(const Step &step, const ProgressEstimate &estimate) {
+        (void)step;
+        (void)estimate;
+    }
+    virtual void StepFinished(const Step &step) { (void)step; }
+    // Finished by an earlier run.
+    virtual void StepSkipped(const Step &step) { (void)step; }
+};
+
+struct RunnerOptions {
+    // RLIMIT_FSIZE of the tools, in bytes: none leaves the limit as it is.
+    std::optional<std::uint64_t> fileSizeLimit;
+    // How long a cancelled tool may take to end after SIGTERM before it gets SIGKILL.
+    double killGraceSeconds = 5;
+};
+
+// The name of the runner's own folder inside the folder it runs into.
+inline constexpr const char *kRecordFolder = ".discplan-make";
+
+class Runner {
+  public:
+    explicit Runner(std::filesystem::path dir, RunnerOptions options = {});
+    ~Runner();
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
+
+    // Makes the folder ready: creates it when missing, accepts it empty or made by an earlier
+    // run, and otherwise throws a RunError before anything runs. Run() and RunAll() call it.
+    void Prepare();
+
+    // Checks all steps first (output names, no name claimed twice; RunError), then runs each
+    // unfinished one in order. Throws RunError for a failure, RunCancelled when cancelled.
+    void RunAll(const std::vector<Step> &steps, ProgressSink &sink);
+
+    // One step: false when it was finished already (skipped), true when it ran now.
+    bool Run(const Step &step, ProgressSink &sink);
+
+    // The step's record exists, matches the step, and its outputs are still there.
+    bool IsFinished(const Step &step) const;
+
+    // Removes the step's record, then what it made, so that it runs again.
+    void Forget(const Step &step);
+
+    // Stops the run: the running tool's process group is ended and no further step starts.
+    // Async-signal-safe, for a SIGINT or SIGTERM handler or another thread. It stays cancelled.
+    void Cancel() noexcept;
+    bool Cancelled() const noexcept { return m_cancelled.load(); }
+
+    const std::filesystem::path &Dir() const { return m_dir; }
+
+  private:
+    void CheckOwnFolder() const;
+    void RunUnfinished(const Step &step, ProgressSink &sink);
+    void WriteRecord(const Step &step) const;
+    std::filesystem::path RecordPath(const Step &step) const;
+
+    std::filesystem::path m_dir;
+    RunnerOptions m_options;
+    bool m_prepared = false;
+    std::atomic<bool> m_cancelled{false};
+    int m_wakeRead = -1;  // the self-pipe Cancel() writes to
+    int m_wakeWrite = -1;
+};
+
+// While it lives, SIGINT and SIGTERM cancel the runner; it puts back the handlers it found.
+// One at a time.
+class SignalHandlerScope {
+  public:
+    explicit SignalHandlerScope(Runner &runner);
+    ~SignalHandlerScope();
+    SignalHandlerScope(const SignalHandlerScope &) = delete;
+    SignalHandlerScope &operator=(const SignalHandlerScope &) = delete;
+
+  private:
+    struct sigaction m_oldInterrupt {};
+    struct sigaction m_oldTerminate {};
+};
+
+[[nodiscard]] inline SignalHandlerScope InstallSignalHandlers(Runner &runner) {
+    return SignalHandlerScope(runner);
+}
+
+}  // namespace handoff
