@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string_view>
 
 extern "C" {
@@ -23,22 +24,6 @@ extern "C" {
 }
 
 namespace media {
-
-std::int64_t MemorySource::Read(std::uint8_t *buffer, std::size_t size) {
-    const auto left = static_cast<std::size_t>(Size() - m_position);
-    const std::size_t count = std::min(size, left);
-    std::memcpy(buffer, m_bytes.data() + m_position, count);
-    m_position += static_cast<std::int64_t>(count);
-    return static_cast<std::int64_t>(count);
-}
-
-bool MemorySource::Seek(std::int64_t position) {
-    if (position < 0 || position > Size())
-        return false;
-    m_position = position;
-    return true;
-}
-
 namespace {
 
 constexpr int kBufferSize = 32 * 1024;
@@ -67,10 +52,12 @@ int ReadPacket(void *opaque, std::uint8_t *buffer, int size) {
     }
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size, allowed));
     const std::int64_t got = feed.source->Read(buffer, want);
-    if (got < 0)
+    if (got < 0) {
         return static_cast<int>(got);
-    if (got == 0)
+    }
+    if (got == 0) {
         return AVERROR_EOF;
+    }
     feed.stats.bytesRead += got;
     return static_cast<int>(got);
 }
@@ -79,17 +66,20 @@ std::int64_t SeekPacket(void *opaque, std::int64_t offset, int whence) {
     auto &feed = *static_cast<Feed *>(opaque);
     ByteSource &source = *feed.source;
     whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE)
+    if (whence == AVSEEK_SIZE) {
         return source.Size();
+    }
     std::int64_t target = offset;
-    if (whence == SEEK_CUR)
+    if (whence == SEEK_CUR) {
         target += source.Position();
-    else if (whence == SEEK_END)
+    } else if (whence == SEEK_END) {
         target += source.Size();
-    else if (whence != SEEK_SET)
+    } else if (whence != SEEK_SET) {
         return AVERROR(EINVAL);
-    if (!source.Seek(target))
+    }
+    if (!source.Seek(target)) {
         return AVERROR(EINVAL);
+    }
     ++feed.stats.seeks;
     return target;
 }
@@ -101,8 +91,9 @@ int RefuseOpen(AVFormatContext *context, AVIOContext **, const char *, int, AVDi
 
 int PastDeadline(void *opaque) {
     auto &feed = *static_cast<Feed *>(opaque);
-    if (std::chrono::steady_clock::now() > feed.deadline)
+    if (std::chrono::steady_clock::now() > feed.deadline) {
         feed.timedOut = true;
+    }
     return feed.timedOut ? 1 : 0;
 }
 
@@ -113,18 +104,29 @@ struct IoDeleter {
     }
 };
 
+// A context that avformat_open_input has not opened yet.
+struct UnopenedDeleter {
+    void operator()(AVFormatContext *context) const { avformat_free_context(context); }
+};
+
 struct FormatDeleter {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
 };
+
+using Io = std::unique_ptr<AVIOContext, IoDeleter>;
+using Unopened = std::unique_ptr<AVFormatContext, UnopenedDeleter>;
+using Opened = std::unique_ptr<AVFormatContext, FormatDeleter>;
 
 bool NamesInclude(const char *names, std::string_view wanted) {
     std::string_view list = names ? names : "";
     while (!list.empty()) {
         const auto comma = list.find(',');
-        if (list.substr(0, comma) == wanted)
+        if (list.substr(0, comma) == wanted) {
             return true;
-        if (comma == std::string_view::npos)
+        }
+        if (comma == std::string_view::npos) {
             break;
+        }
         list.remove_prefix(comma + 1);
     }
     return false;
@@ -136,25 +138,31 @@ bool RefersToOtherFiles(const AVInputFormat *format) {
 }
 
 std::optional<std::int64_t> PositiveNumber(const char *text) {
-    if (!text)
+    if (!text) {
         return std::nullopt;
+    }
     const std::string_view view(text);
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    if (error != std::errc() || end != view.data() + view.size() || value <= 0)
+    if (error != std::errc() || end != view.data() + view.size() || value <= 0) {
         return std::nullopt;
+    }
     return value;
 }
 
 // Matroska muxers write the measured bitrate as a statistics tag, "BPS" or "BPS-<language>".
 std::optional<std::int64_t> StatisticsBitrate(const AVDictionary *tags) {
-    if (const auto *entry = av_dict_get(tags, "BPS", nullptr, 0))
-        if (auto value = PositiveNumber(entry->value))
+    if (const auto *entry = av_dict_get(tags, "BPS", nullptr, 0)) {
+        if (auto value = PositiveNumber(entry->value)) {
             return value;
+        }
+    }
     const AVDictionaryEntry *entry = nullptr;
-    while ((entry = av_dict_get(tags, "BPS-", entry, AV_DICT_IGNORE_SUFFIX)))
-        if (auto value = PositiveNumber(entry->value))
+    while ((entry = av_dict_get(tags, "BPS-", entry, AV_DICT_IGNORE_SUFFIX))) {
+        if (auto value = PositiveNumber(entry->value)) {
             return value;
+        }
+    }
     return std::nullopt;
 }
 
@@ -162,17 +170,20 @@ AudioStream DescribeAudio(const AVStream &stream, bool matroska) {
     const AVCodecParameters &codec = *stream.codecpar;
     AudioStream audio;
     audio.codec = avcodec_get_name(codec.codec_id);
-    if (codec.ch_layout.nb_channels > 0)
+    if (codec.ch_layout.nb_channels > 0) {
         audio.channels = codec.ch_layout.nb_channels;
-    if (codec.bit_rate > 0)
+    }
+    if (codec.bit_rate > 0) {
         audio.bitrate = codec.bit_rate;
-    else if (matroska)
+    } else if (matroska) {
         audio.bitrate = StatisticsBitrate(stream.metadata);
+    }
     if (!audio.bitrate && audio.channels && codec.sample_rate > 0) {
         // Uncompressed audio (DVD's LPCM) states no bitrate: it follows from its sample format.
         const int bits = av_get_bits_per_sample(codec.codec_id);
-        if (bits > 0)
+        if (bits > 0) {
             audio.bitrate = std::int64_t{bits} * codec.sample_rate * *audio.channels;
+        }
     }
     return audio;
 }
@@ -186,9 +197,126 @@ std::string Quoted(const std::string &name) {
     throw ReadError(cause, text::Say(sentence, {text::Verbatim(Quoted(name))}));
 }
 
+// Why libavformat gave up, from what the feed saw first and from its error code.
+[[noreturn]] void FailRead(const Feed &feed, const std::string &name, int error) {
+    if (feed.overRead) {
+        Fail(Cause::TooLarge, name,
+             text::TrNoop("%1 could not be read within the bounds this program sets."));
+    }
+    if (feed.timedOut) {
+        Fail(Cause::TooLarge, name, text::TrNoop("%1 took too long to read."));
+    }
+    if (feed.triedOtherFile) {
+        Fail(Cause::Playlist, name,
+             text::TrNoop("%1 refers to other files, which this program does not open."));
+    }
+    if (error == AVERROR(EIO) || error == AVERROR(EACCES)) {
+        Fail(Cause::Unreadable, name, text::TrNoop("%1 could not be read."));
+    }
+    Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
+}
+
 void SilenceLibraryOnce() {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// Our own AVIOContext over the feed's source: libavformat reads nothing else.
+Io NewIo(Feed &feed) {
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
+    if (!buffer) {
+        throw std::bad_alloc();
+    }
+    Io io(avio_alloc_context(buffer, kBufferSize, 0, &feed, ReadPacket, nullptr, SeekPacket));
+    if (!io) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    return io;
+}
+
+// A context that reads through io only, within the limits, and opens no other file.
+Unopened NewContext(AVIOContext *io, Feed &feed, const Limits &limits) {
+    Unopened context(avformat_alloc_context());
+    if (!context) {
+        throw std::bad_alloc();
+    }
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context->opaque = &feed;
+    context->io_open = RefuseOpen;
+    context->interrupt_callback = {PastDeadline, &feed};
+    context->probesize = limits.probeBytes;
+    context->format_probesize =
+        static_cast<int>(std::min<std::int64_t>(limits.probeBytes, 1 << 20));
+    context->max_analyze_duration = limits.analyzeMicroseconds;
+    context->max_streams = static_cast<int>(limits.maxStreams);
+    // No protocol at all: nested demuxers that open files by name find none allowed.
+    if (av_opt_set(context.get(), "protocol_whitelist", "none", 0) < 0) {
+        throw std::bad_alloc();
+    }
+    return context;
+}
+
+// Detects the format, refuses the ones that name other files, then opens the header and
+// analyses the streams.
+Opened Open(Unopened unopened, const Feed &feed, const std::string &name) {
+    const AVInputFormat *format = nullptr;
+    int result = av_probe_input_buffer2(unopened->pb, &format, "", unopened.get(), 0,
+                                        static_cast<unsigned>(unopened->format_probesize));
+    if (result < 0 || !format) {
+        FailRead(feed, name, result);
+    }
+    if (RefersToOtherFiles(format)) {
+        Fail(Cause::Playlist, name,
+             text::TrNoop(
+                 "%1 is a playlist or refers to other files, which this program does not open."));
+    }
+    // On failure avformat_open_input frees the context; the custom AVIOContext stays ours.
+    AVFormatContext *raw = unopened.release();
+    result = avformat_open_input(&raw, "", format, nullptr);
+    if (result < 0) {
+        FailRead(feed, name, result);
+    }
+    Opened context(raw);
+    result = avformat_find_stream_info(context.get(), nullptr);
+    if (result < 0 || feed.overRead || feed.timedOut) {
+        FailRead(feed, name, result);
+    }
+    return context;
+}
+
+// The running time, the audio streams and the first picture's rate of an opened file.
+FileInfo Describe(const AVFormatContext &context, const std::string &name) {
+    const bool matroska = NamesInclude(context.iformat->name, "matroska");
+    FileInfo info;
+    info.path = name;
+    bool hasPicture = false;
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVStream &stream = *context.streams[i];
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            info.audio.push_back(DescribeAudio(stream, matroska));
+        } else if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                   !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            // The first picture's rate: the average where the file states one, else the base.
+            const AVRational rate = stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0
+                                        ? stream.avg_frame_rate
+                                        : stream.r_frame_rate;
+            if (!hasPicture && rate.num > 0 && rate.den > 0) {
+                info.frameRate = av_q2d(rate);
+            }
+            hasPicture = true;
+        }
+    }
+    if (!hasPicture && info.audio.empty()) {
+        Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
+    }
+    if (context.duration == AV_NOPTS_VALUE || context.duration <= 0) {
+        Fail(Cause::NoDuration, name, text::TrNoop("%1 does not say how long it runs."));
+    }
+    info.microseconds = context.duration;
+    info.estimated = context.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    return info;
 }
 
 }  // namespace
@@ -196,113 +324,28 @@ void SilenceLibraryOnce() {
 FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &limits,
                     ReadStats *stats) {
     SilenceLibraryOnce();
-    if (source.Size() == 0)
+    if (source.Size() == 0) {
         Fail(Cause::Empty, name, text::TrNoop("%1 is empty."));
-
+    }
     Feed feed{&source, &limits,
               {},      false,
               false,   std::chrono::steady_clock::now() + std::chrono::seconds(limits.maxSeconds),
               false};
+    // The counts go out however the read ends, failures included.
     struct StatsOut {
         Feed &feed;
         ReadStats *out;
         ~StatsOut() {
-            if (out)
+            if (out) {
                 *out = feed.stats;
+            }
         }
     } statsOut{feed, stats};
 
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferSize));
-    if (!buffer)
-        throw std::bad_alloc();
-    std::unique_ptr<AVIOContext, IoDeleter> io(
-        avio_alloc_context(buffer, kBufferSize, 0, &feed, ReadPacket, nullptr, SeekPacket));
-    if (!io) {
-        av_free(buffer);
-        throw std::bad_alloc();
-    }
-
-    AVFormatContext *raw = avformat_alloc_context();
-    if (!raw)
-        throw std::bad_alloc();
-    raw->pb = io.get();
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    raw->opaque = &feed;
-    raw->io_open = RefuseOpen;
-    raw->interrupt_callback = {PastDeadline, &feed};
-    raw->probesize = limits.probeBytes;
-    raw->format_probesize = static_cast<int>(std::min<std::int64_t>(limits.probeBytes, 1 << 20));
-    raw->max_analyze_duration = limits.analyzeMicroseconds;
-    raw->max_streams = static_cast<int>(limits.maxStreams);
-    // No protocol at all: nested demuxers that open files by name find none allowed.
-    if (av_opt_set(raw, "protocol_whitelist", "none", 0) < 0) {
-        avformat_free_context(raw);
-        throw std::bad_alloc();
-    }
-
-    const auto failure = [&](int error) {
-        if (feed.overRead)
-            Fail(Cause::TooLarge, name,
-                 text::TrNoop("%1 could not be read within the bounds this program sets."));
-        if (feed.timedOut)
-            Fail(Cause::TooLarge, name, text::TrNoop("%1 took too long to read."));
-        if (feed.triedOtherFile)
-            Fail(Cause::Playlist, name,
-                 text::TrNoop("%1 refers to other files, which this program does not open."));
-        if (error == AVERROR(EIO) || error == AVERROR(EACCES))
-            Fail(Cause::Unreadable, name, text::TrNoop("%1 could not be read."));
-        Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
-    };
-
-    const AVInputFormat *format = nullptr;
-    int result = av_probe_input_buffer2(raw->pb, &format, "", raw, 0,
-                                        static_cast<unsigned>(raw->format_probesize));
-    if (result < 0 || !format) {
-        avformat_free_context(raw);
-        failure(result);
-    }
-    if (RefersToOtherFiles(format)) {
-        avformat_free_context(raw);
-        Fail(Cause::Playlist, name,
-             text::TrNoop("%1 is a playlist or refers to other files, which this program does not open."));
-    }
-
-    // On failure avformat_open_input frees the context; the custom AVIOContext stays ours.
-    result = avformat_open_input(&raw, "", format, nullptr);
-    if (result < 0)
-        failure(result);
-    std::unique_ptr<AVFormatContext, FormatDeleter> context(raw);
-
-    result = avformat_find_stream_info(context.get(), nullptr);
-    if (result < 0 || feed.overRead || feed.timedOut)
-        failure(result);
-
-    const bool matroska = NamesInclude(context->iformat->name, "matroska");
-    FileInfo info;
-    info.path = name;
-    bool hasPicture = false;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream &stream = *context->streams[i];
-        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            info.audio.push_back(DescribeAudio(stream, matroska));
-        else if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-                 !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            // The first picture's rate: the average where the file states one, else the base.
-            const AVRational rate = stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0
-                                        ? stream.avg_frame_rate
-                                        : stream.r_frame_rate;
-            if (!hasPicture && rate.num > 0 && rate.den > 0)
-                info.frameRate = av_q2d(rate);
-            hasPicture = true;
-        }
-    }
-    if (!hasPicture && info.audio.empty())
-        Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
-    if (context->duration == AV_NOPTS_VALUE || context->duration <= 0)
-        Fail(Cause::NoDuration, name, text::TrNoop("%1 does not say how long it runs."));
-    info.microseconds = context->duration;
-    info.estimated = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    return info;
+    // Declared first so that it outlives the context that reads through it.
+    const Io io = NewIo(feed);
+    const Opened context = Open(NewContext(io.get(), feed, limits), feed, name);
+    return Describe(*context, name);
 }
 
 }  // namespace media

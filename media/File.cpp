@@ -1,5 +1,6 @@
 // Opening a named file for the reader: regular files only, checked before and after opening,
-// and never in a way that could block (a FIFO) or reach anything but the file itself.
+// and never in a way that could block (a FIFO) or reach anything but the file itself. Several
+// files are read as one source: a film in parts, or the titles of one disc.
 #include "media/ByteSource.h"
 #include "media/Reader.h"
 #include "text/Translate.h"
@@ -27,13 +28,15 @@ class FdSource final : public ByteSource {
                 m_position += got;
                 return got;
             }
-            if (errno != EINTR)
+            if (errno != EINTR) {
                 return -errno;
+            }
         }
     }
     bool Seek(std::int64_t position) override {
-        if (position < 0 || position > m_size)
+        if (position < 0 || position > m_size) {
             return false;
+        }
         m_position = position;
         return true;
     }
@@ -48,8 +51,9 @@ class FdSource final : public ByteSource {
 
 [[noreturn]] void FailSystem(const std::string &path, int error) {
     const std::string name = "\"" + path + "\"";
-    if (error == ENOENT || error == ENOTDIR)
+    if (error == ENOENT || error == ENOTDIR) {
         throw ReadError(Cause::Missing, text::Say("%1 does not exist.", {text::Verbatim(name)}));
+    }
     throw ReadError(Cause::Unreadable,
                     text::Say("%1 could not be read: %2.",
                               {text::Verbatim(name), text::Verbatim(std::strerror(error))}));
@@ -63,17 +67,21 @@ class FdSource final : public ByteSource {
 }  // namespace
 
 FileInfo ReadFile(const std::string &path, const Limits &limits, ReadStats *stats) {
-    if (path.empty())
+    if (path.empty()) {
         throw ReadError(Cause::Missing, text::Say("An empty file name names no file."));
+    }
     struct stat before {};
-    if (::stat(path.c_str(), &before) != 0)
+    if (::stat(path.c_str(), &before) != 0) {
         FailSystem(path, errno);
-    if (!S_ISREG(before.st_mode))
+    }
+    if (!S_ISREG(before.st_mode)) {
         FailNotRegular(path);
+    }
     // Non-blocking so that a FIFO swapped in after the check cannot hold the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
         FailSystem(path, errno);
+    }
     struct stat after {};
     if (::fstat(fd, &after) != 0) {
         const int error = errno;
@@ -86,6 +94,16 @@ FileInfo ReadFile(const std::string &path, const Limits &limits, ReadStats *stat
     }
     FdSource source(fd, after.st_size);
     return ReadSource(source, path, limits, stats);
+}
+
+Sources ReadFiles(const std::vector<std::string> &paths, const Limits &limits) {
+    Sources sources;
+    for (const auto &path : paths) {
+        sources.files.push_back(ReadFile(path, limits));
+        sources.microseconds += sources.files.back().microseconds;
+        sources.estimated = sources.estimated || sources.files.back().estimated;
+    }
+    return sources;
 }
 
 }  // namespace media

@@ -1,4 +1,5 @@
-// Several files read as one source: a film in parts, or the titles of one disc.
+// What was read, as text: running times and the status line. No libavformat here, so this is
+// linked by the programs themselves, not the reader module.
 #include "media/Reader.h"
 #include "text/Translate.h"
 
@@ -7,16 +8,6 @@
 #include <cstdio>
 
 namespace media {
-
-Sources ReadFiles(const std::vector<std::string> &paths, const Limits &limits) {
-    Sources sources;
-    for (const auto &path : paths) {
-        sources.files.push_back(ReadFile(path, limits));
-        sources.microseconds += sources.files.back().microseconds;
-        sources.estimated = sources.estimated || sources.files.back().estimated;
-    }
-    return sources;
-}
 
 std::string ClockText(std::int64_t microseconds) {
     const std::int64_t seconds = (microseconds + 500'000) / 1'000'000;
@@ -37,8 +28,9 @@ std::string MinutesText(std::int64_t microseconds) {
         double back = 0;
         std::from_chars(text, end, back);
         // Two decimals more than the seconds need always suffice; the bound only guards the loop.
-        if (std::llround(back * 60) == seconds || decimals == 17)
+        if (std::llround(back * 60) == seconds || decimals == 17) {
             return std::string(text, end);
+        }
     }
 }
 
@@ -48,7 +40,8 @@ std::string Summary(const Sources &sources) {
         const std::string &path = sources.files.front().path;
         text = path.substr(path.find_last_of('/') + 1);
     } else {
-        text = text::Substitute(text::TrPlural("%1 file", "%1 files", sources.files.size()), {std::to_string(sources.files.size())});
+        text = text::Substitute(text::TrPlural("%1 file", "%1 files", sources.files.size()),
+                                {std::to_string(sources.files.size())});
     }
     const std::string time = ClockText(sources.microseconds);
     return sources.estimated ? text::Substitute(text::Tr("%1, %2 (estimated)"), {text, time})

@@ -53,6 +53,8 @@ cat >"$work/wanted" <<LIST
 /usr/bin/discplan
 /usr/bin/discplan-calc
 /usr/bin/rangesum
+/usr/lib/discplan/modules/libdiscplan-media.so
+/usr/share/lintian/overrides/discplan
 /usr/share/applications/com.example.Discplan.desktop
 /usr/share/doc/discplan/changelog.gz
 /usr/share/doc/discplan/copyright

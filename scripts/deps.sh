@@ -27,7 +27,7 @@ DISCPLAN_RUN_PACKAGES=(
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
   desktop-file-utils appstream dpkg-dev file lintian
-  ffmpeg dvdauthor genisoimage
+  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.
