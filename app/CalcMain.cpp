@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "cli/Command.h"
-#include "text/Translate.h"
 #include "locale/DecimalSeparator.h"
 #include "locale/Messages.h"
+#include "text/Translate.h"
 
 int main(int argc, char **argv) {
     discplan::UseUserLanguage();

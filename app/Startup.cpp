@@ -4,10 +4,10 @@
 
 #include "app/Windows.h"
 #include "calc/Exceptions.h"
-#include "text/Translate.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "text/Translate.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainDrop.h"
 

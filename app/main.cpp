@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/Startup.h"
-#include "text/Translate.h"
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"
 #include "platform/Application.h"
+#include "text/Translate.h"
 #include "version.h"
 
 int main(int argc, char **argv) {

@@ -33,11 +33,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Command.h"
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "calc/Exceptions.h"
 #include "calc/TextControls.h"
+#include "cli/Command.h"
 #include "fuzz/WholeGrammar.h"
 
 namespace {

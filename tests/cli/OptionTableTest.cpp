@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
+#include "calc/Media.h"
 #include "cli/Command.h"
 #include "cli/Options.h"
-#include "calc/Media.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/Windows.h"
-#include "text/Translate.h"
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"
 #include "platform/Label.h"
 #include "platform/Mnemonics.h"
 #include "platform/StatusBar.h"
 #include "tests/support/UiTest.h"
+#include "text/Translate.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
 

@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include "calc/Conversions.h"
-#include "text/Translate.h"
 #include "media/Reader.h"
+#include "text/Translate.h"
 #include "ui/main/Main.h"
 
 namespace discplan {
