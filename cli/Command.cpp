@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 
 #include "calc/Conversions.h"
@@ -9,6 +10,7 @@
 #include "cli/SetMode.h"
 #include "cli/Solve.h"
 #include "cli/Sources.h"
+#include "handoff/SetPlan.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -195,6 +197,35 @@ void Describe(const Run &run, const Options &options, const std::optional<Source
     }
 }
 
+// What each disc's image will come to, from the multiplexing model and the authoring
+// allowances: in the values, and a warning (no failure: the window's numbers stand) when it
+// would not fit.
+void AddPrediction(const Run &run, const Request &request,
+                   const std::optional<SourceInputs> &source, Outcome &outcome) {
+    const calc::Results &results = run.results;
+    const handoff::TvStandard tv = request.encode && request.encode->tv ? *request.encode->tv
+                                   : IsNtscRate(source ? source->frameRate : std::nullopt)
+                                       ? handoff::TvStandard::Ntsc
+                                       : handoff::TvStandard::Pal;
+    const std::optional<std::int64_t> image = handoff::PredictPlanImage(request.media, tv, results);
+    outcome.json["values"]["predicted_image_bytes"] = image ? Json(*image) : Json(nullptr);
+    if (!image) {
+        return;
+    }
+    const double room = *results.discBytes - results.freeBytes.value_or(0) / *results.discs;
+    if (static_cast<double>(*image) > room) {
+        const auto mb = [](double bytes) {
+            return Say("%1 MB", {Verbatim(calc::WholeToText(
+                                    static_cast<std::int64_t>(std::ceil(bytes / 1048576))))});
+        };
+        outcome.errors.push_back(Said(
+            Say("warning: each disc's image would come to about %1, more than the %2 the disc "
+                "holds beyond the space kept free: multiplexing needs more than the plan keeps "
+                "for it (--set lowers the bitrate until the image fits)",
+                {mb(static_cast<double>(*image)), mb(room)})));
+    }
+}
+
 // The plain lines of the plan, and its steps with --explain.
 void AddLines(const Run &run, const Options &options, const std::string &separator,
               Outcome &outcome) {
@@ -243,6 +274,7 @@ Outcome Command(const Options &given, const Request &request, const std::string 
     }
     Outcome outcome;
     Describe(run, options, source, separator, outcome);
+    AddPrediction(run, request, source, outcome);
     // The files of --check-fit fit or not whatever room the plan leaves for video.
     const text::Message problem = options.checkFit ? text::Message() : FitProblem(run.results);
     Json &json = outcome.json;

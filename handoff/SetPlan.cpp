@@ -289,6 +289,27 @@ SetPlan PlanFewestDiscs(const std::vector<Title> &titles, const SetInputs &input
     return plan;
 }
 
+std::optional<std::int64_t> PredictPlanImage(calc::MediaId media, TvStandard tv,
+                                             const calc::Results &results) {
+    if (!results.failures.empty() || !results.bitrateBps || *results.bitrateBps <= 0 ||
+        !results.seconds || !(*results.seconds > 0) || !results.discs || *results.discs < 1 ||
+        !results.discBytes || !results.videoSpaceBytes || !(*results.videoSpaceBytes > 0)) {
+        return std::nullopt;
+    }
+    const double seconds = *results.seconds / *results.discs;
+    const int tracks = results.tracks.value_or(0);
+    const auto video = static_cast<std::int64_t>(std::ceil(*results.bitrateBps * seconds / 8));
+    const auto audio = static_cast<std::int64_t>(
+        std::ceil(results.audioKbps.value_or(0) * 1000 / 8 * seconds * tracks));
+    try {
+        const std::int64_t file = PredictMuxedBytes(media, tv, {seconds, video, audio, tracks});
+        const Fit fit = CheckFit({{"", file}}, media, *results.discBytes, 1, seconds);
+        return fit.neededSectors * fit.sectorBytes;
+    } catch (const std::exception &) {
+        return std::nullopt;  // beyond what the model counts
+    }
+}
+
 std::string MinutesText(std::int64_t milliseconds, const std::string &separator) {
     const double minutes = static_cast<double>(milliseconds) / 60000;
     char digits[64];

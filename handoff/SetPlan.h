@@ -77,6 +77,11 @@ SetPlan PlanFewestDiscs(const std::vector<Title> &titles, const SetInputs &input
 DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
                   const SetInputs &inputs);
 
+// The image of each disc of a plain plan (its running time shared evenly by its discs), as the
+// set planner predicts it; nothing for a plan that gives no bitrate.
+std::optional<std::int64_t> PredictPlanImage(calc::MediaId media, TvStandard tv,
+                                             const calc::Results &results);
+
 // The running time in minutes as the engine reads it: the shortest text that reads back to the
 // same number of milliseconds, with the separator given.
 std::string MinutesText(std::int64_t milliseconds, const std::string &separator);

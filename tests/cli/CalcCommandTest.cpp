@@ -92,7 +92,7 @@ TEST(CalcCommand, PresetsWorkUnderEveryDecimalSymbol) {
         for (const char *media : {"DVD", "cDVD", "SVCD", "DivX"}) {
             const Result local = RunCalc({"--media", media}, separator);
             EXPECT_EQ(local.code, 0) << media << " under '" << separator << "'";
-            EXPECT_EQ(local.err, "");
+            EXPECT_EQ(local.err, RunCalc({"--media", media}).err);
             EXPECT_EQ(local.out, RunCalc({"--media", media}).out);
         }
     }
@@ -145,6 +145,32 @@ TEST(CalcCommand, RunsAsAProgram) {
     EXPECT_NE(out.find("\"cDVDMaxLbl\": \"9603\""), std::string::npos);
     EXPECT_NE(out.find("\"BitrateBitsEdit\": \"1390237\""), std::string::npos);
     EXPECT_NE(out.find("\"reports\": []"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The presets' plans against the image the multiplexing model predicts: a short running time on
+// a small disc (cDVD) or a disc that keeps nothing for the container (DivX) gives an image that
+// would not fit, which is said as a warning; the window's numbers and the exit status stand.
+TEST(CalcCommand, APlanWhoseImageWouldNotFitIsWarnedOf) {
+    const Result dvd = RunCalc({"--media", "DVD"});
+    EXPECT_EQ(dvd.err, "");
+    for (const char *media : {"cDVD", "DivX"}) {
+        const Result r = RunCalc({"--media", media});
+        EXPECT_EQ(r.code, 0) << media;
+        EXPECT_EQ(r.err.rfind("discplan-calc: warning: each disc's image would come to about ", 0),
+                  0U)
+            << r.err;
+        EXPECT_NE(r.out.find("Bitrate needs to be"), std::string::npos);
+    }
+    const Result json = RunCalc({"--media", "cDVD", "--json"});
+    const std::size_t key = json.out.find("\"predicted_image_bytes\": ");
+    ASSERT_NE(key, std::string::npos) << json.out;
+    const long long image = std::stoll(json.out.substr(key + 25));
+    EXPECT_GT(image, 700LL * 1048576 - 5LL * 1048576);  // beyond the disc less its 5 MB kept free
+    EXPECT_LT(image, 700LL * 1048576 + 20LL * 1048576);
 }
 
 }  // namespace

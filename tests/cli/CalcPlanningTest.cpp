@@ -193,7 +193,9 @@ TEST(CalcFits, NoRoomForVideoIsNoPlan) {
         const Result plain = RunCalc(c.args);
         if (c.problem == nullptr) {
             EXPECT_FALSE(json.contains("error")) << Joined(c.args);
-            EXPECT_EQ(plain.err, "");
+            // A plan may be warned of, never refused.
+            EXPECT_TRUE(plain.err.empty() || plain.err.rfind("discplan-calc: warning: ", 0) == 0)
+                << plain.err;
         } else {
             EXPECT_EQ(json["error"], std::string("no plan: ") + c.problem);
             EXPECT_EQ(plain.err, std::string("discplan-calc: no plan: ") + c.problem + "\n");
