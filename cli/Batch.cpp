@@ -7,6 +7,7 @@
 
 #include "calc/Conversions.h"
 #include "cli/Command.h"
+#include "cli/Make.h"
 #include "cli/Outcome.h"
 #include "text/Translate.h"
 #include "version.h"
@@ -119,6 +120,9 @@ int RunBatch(const Options &defaults, const std::string &separator, std::istream
 int RunOne(const Options &options, const std::string &separator, std::ostream &out,
            std::ostream &err) {
     const Request request = Check(options, separator);
+    if (request.folder && Value(options, "make")) {
+        return RunMake(options, request, separator, out, err);
+    }
     Outcome outcome;
     if (options.json) {
         const text::UntranslatedScope english;

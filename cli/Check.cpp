@@ -4,6 +4,7 @@
 #include "calc/Conversions.h"
 #include "calc/Exceptions.h"
 #include "calc/TextControls.h"
+#include "cli/Make.h"
 #include "cli/Outcome.h"
 #include "cli/Run.h"
 #include "cli/SetMode.h"
@@ -101,7 +102,8 @@ Request Check(const Options &options, const std::string &separator) {
     if (const calc::MediaType *media = calc::MediaTypeAt(check.ItemIndex(calc::Control::TypeBox))) {
         request.media = media->id;
     }
-    if (options.set) {
+    CheckMake(options, request);
+    if (options.set || Value(options, "make")) {
         try {
             request.tv = ReadTv(Value(options, "tv"));
         } catch (const HandOffUsage &usage) {

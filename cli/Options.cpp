@@ -116,6 +116,16 @@ const std::array kOptions{
               .help = text::TrNoop(
                   "plan the titles named after the options onto discs, whole and in order"),
               .flag = &Options::set},
+    OptionRow{
+        .name = "make",
+        .argument = [] { return Placeholder("DIR"); },
+        .help = text::TrNoop("make the discs of --source or --set in DIR: encodes, authoring, "
+                             "images"),
+        .inBatch = false},
+    OptionRow{.name = "codec",
+              .argument = [] { return Placeholder("mpeg4|h264"); },
+              .help = text::TrNoop("the video of a DivX disc: MPEG-4 in AVI (default) or H.264 in "
+                                   "Matroska")},
     OptionRow{.name = "batch",
               .help = text::TrNoop(
                   "read JSON objects, one a line, from standard input; write one result a line"),

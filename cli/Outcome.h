@@ -10,6 +10,7 @@
 #include "cli/HandOff.h"
 #include "cli/Options.h"
 #include "cli/Values.h"
+#include "handoff/Ffmpeg.h"
 #include "text/Message.h"
 
 namespace cli {
@@ -30,7 +31,8 @@ struct Request {
     std::optional<double> solveKbps;        // with --solve
     std::optional<EncodeRequest> encode;    // with --ffmpeg
     std::optional<handoff::TvStandard> tv;  // --tv, read
-    std::optional<std::string> folder;      // --set's --output: where the discs are made
+    std::optional<std::string> folder;      // --set's --output, or --make: where the discs are made
+    handoff::Codec codec = handoff::Codec::Mpeg4;  // --codec
 };
 
 // Checks the options as a whole; throws UsageError in the user's language.

@@ -222,29 +222,53 @@ Outcome Failed(const text::Message &error) {
 
 }  // namespace
 
+PlannedSet PlanFromOptions(const Options &options, const Request &request,
+                           const std::string &separator) {
+    PlannedSet set;
+    set.titles = ReadTitles(options.files);
+    set.inputs = SetInputsOf(options, request, set.titles, separator);
+    set.plan = PlanSet(set.titles, set.inputs, request);
+    return set;
+}
+
+handoff::DiscJob JobOf(const PlannedSet &set, const Request &request) {
+    handoff::DiscJob job{request.media,     set.inputs.tv, request.codec,
+                         set.titles.titles, set.plan,      {}};
+    std::error_code error;
+    for (const handoff::Title &title : set.titles.titles) {
+        const std::filesystem::path absolute = std::filesystem::absolute(title.file, error);
+        job.inputs.push_back(error ? title.file : absolute.lexically_normal().string());
+    }
+    return job;
+}
+
+Json SetJson(const PlannedSet &set, const Request &request) {
+    Json json;
+    json["media"] = calc::MediaTypeOf(request.media).name;
+    json["tv"] = set.inputs.tv == handoff::TvStandard::Ntsc ? "ntsc" : "pal";
+    json["discs"] = Json::array();
+    for (const handoff::DiscPlan &disc : set.plan.discs) {
+        json["discs"].push_back(DiscJson(disc, set.titles.titles));
+    }
+    return json;
+}
+
 Outcome SetCommand(const Options &options, const Request &request, const std::string &separator) {
-    Titles titles;
-    handoff::SetPlan plan;
-    handoff::SetInputs inputs;
+    PlannedSet set;
     try {
-        titles = ReadTitles(options.files);
-        inputs = SetInputsOf(options, request, titles, separator);
-        plan = PlanSet(titles, inputs, request);
+        set = PlanFromOptions(options, request, separator);
     } catch (const SourceError &failure) {
         return Failed(Fixed("%1: %2", {Verbatim(failure.option), failure.sentence}));
     } catch (const handoff::SetError &failure) {
         return Failed(Fixed("--set: %1", {failure.Sentence()}));
     }
+    const handoff::SetPlan &plan = set.plan;
     Outcome outcome;
     outcome.json["ok"] = true;
-    Json &set = outcome.json["set"];
-    set["media"] = calc::MediaTypeOf(request.media).name;
-    set["tv"] = inputs.tv == handoff::TvStandard::Ntsc ? "ntsc" : "pal";
-    set["discs"] = Json::array();
+    outcome.json["set"] = SetJson(set, request);
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
-        set["discs"].push_back(DiscJson(plan.discs[d], titles.titles));
         outcome.lines +=
-            DiscLines(plan.discs[d], d + 1, plan.discs.size(), titles.titles, separator);
+            DiscLines(plan.discs[d], d + 1, plan.discs.size(), set.titles.titles, separator);
     }
     if (request.solveKbps) {
         outcome.json["solution"] = {{"discs", plan.discs.size()}};
@@ -253,16 +277,10 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
             "\n" + outcome.lines;
     }
     if (options.explain) {
-        AddExplain(plan, inputs, set["discs"], outcome.lines, separator);
+        AddExplain(plan, set.inputs, outcome.json["set"]["discs"], outcome.lines, separator);
     }
     if (options.ffmpeg) {
-        handoff::DiscJob job{request.media, inputs.tv, titles.titles, plan, {}};
-        std::error_code error;
-        for (const handoff::Title &title : titles.titles) {
-            const std::filesystem::path absolute = std::filesystem::absolute(title.file, error);
-            job.inputs.push_back(error ? title.file : absolute.lexically_normal().string());
-        }
-        AddMaking(job, *request.folder, outcome);
+        AddMaking(JobOf(set, request), *request.folder, outcome);
     }
     return outcome;
 }

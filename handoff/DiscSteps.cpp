@@ -37,8 +37,11 @@ std::string TwoDigits(std::size_t number) {
     return digits;
 }
 
-const char *Extension(calc::MediaId media) {
-    return media == calc::MediaId::SVCD ? ".mpg" : media == calc::MediaId::DivX ? ".avi" : ".mpg";
+const char *Extension(const DiscJob &job) {
+    if (job.media != calc::MediaId::DivX) {
+        return ".mpg";
+    }
+    return job.codec == Codec::H264 ? ".mkv" : ".avi";
 }
 
 // The two passes of one title.
@@ -46,6 +49,7 @@ void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step
     const DiscPlan &plan = job.plan.discs[static_cast<std::size_t>(disc - 1)];
     EncodePlan encode;
     encode.media = job.media;
+    encode.codec = job.codec;
     encode.videoBitsPerSecond = plan.bitrateBps;
     encode.maxBitsPerSecond = plan.engine.maxBitsPerSecond;
     encode.tracks = plan.engine.tracks.value_or(0);
@@ -119,7 +123,7 @@ std::string DiscFolder(int disc) {
 
 std::string TitleFile(const DiscJob &job, int disc, std::size_t title) {
     return DiscFolder(disc) + "/" + TwoDigits(title + 1) + "-" + SafeStem(job.titles[title].file) +
-           Extension(job.media);
+           Extension(job);
 }
 
 std::vector<std::string> ImageFiles(calc::MediaId media, int disc) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "handoff/Ffmpeg.h"
 #include "handoff/SetPlan.h"
 #include "handoff/Step.h"
 
@@ -16,6 +17,7 @@ namespace handoff {
 struct DiscJob {
     calc::MediaId media = calc::MediaId::DVD;
     TvStandard tv = TvStandard::Pal;
+    Codec codec = Codec::Mpeg4;
     std::vector<Title> titles;
     SetPlan plan;
     // The titles' files as ffmpeg is to open them: absolute, since the steps run in the folder.

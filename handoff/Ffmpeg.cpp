@@ -55,8 +55,18 @@ void VideoArguments(Arguments &arguments, const EncodePlan &plan, const Encoder 
 
 }  // namespace
 
+const Encoder &EncoderFor(calc::MediaId media, Codec codec) {
+    if (codec == Codec::H264) {
+        if (media != calc::MediaId::DivX) {
+            throw std::invalid_argument("H.264 is made for the data disc only");
+        }
+        return kH264Encoder;
+    }
+    return EncoderFor(media);
+}
+
 std::array<Arguments, 2> TwoPasses(const EncodePlan &plan) {
-    const Encoder *encoder = &EncoderFor(plan.media);
+    const Encoder *encoder = &EncoderFor(plan.media, plan.codec);
     if (plan.input.empty() || plan.output.empty() || plan.passLogPrefix.empty()) {
         throw std::invalid_argument("an ffmpeg command needs an input, an output and a log name");
     }

@@ -46,9 +46,21 @@ inline const Encoder &EncoderFor(calc::MediaId media) {
     return calc::RowFor(kEncoders, media);
 }
 
+// The video codec of a data disc: MPEG-4 Part 2 in AVI (the table's), or H.264 in Matroska,
+// which gives more picture for the same bytes and which the players people feed discs to read.
+enum class Codec { Mpeg4, H264 };
+
+inline constexpr Encoder kH264Encoder{
+    calc::MediaId::DivX, nullptr,    nullptr, "libx264", nullptr, nullptr, "aac",
+    "matroska",          ".divx.mkv"};
+
+// The encoder of a media type with a codec; H.264 only for the data disc.
+const Encoder &EncoderFor(calc::MediaId media, Codec codec);
+
 // What an encode needs to know of a plan.
 struct EncodePlan {
     calc::MediaId media = calc::MediaId::DVD;
+    Codec codec = Codec::Mpeg4;           // for the data disc
     std::int64_t videoBitsPerSecond = 0;  // the plan's video bitrate
     // The media's maximum video bitrate in bits per second; none for a type without one.
     std::optional<std::int64_t> maxBitsPerSecond;
@@ -64,7 +76,7 @@ struct EncodePlan {
 using Arguments = std::vector<std::string>;
 
 // Pass 1 (statistics only, no file written) and pass 2 (the result), program name first.
-// Throws std::invalid_argument for an empty path.
+// Throws std::invalid_argument for an empty path, or H.264 for a type other than the data disc.
 std::array<Arguments, 2> TwoPasses(const EncodePlan &plan);
 
 // A path as ffmpeg must be given it so that it is always a local file: never a protocol

@@ -1,0 +1,139 @@
+#include "cli/MakeProgress.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "text/Message.h"
+#include "text/Translate.h"
+
+namespace cli {
+
+namespace {
+
+using text::Say;
+using text::Verbatim;
+
+const char *KindName(handoff::StepKind kind) {
+    switch (kind) {
+        case handoff::StepKind::Pass1:
+            return "pass1";
+        case handoff::StepKind::Pass2:
+            return "pass2";
+        case handoff::StepKind::Author:
+            return "author";
+        case handoff::StepKind::Image:
+            return "image";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string TimeLeft(double seconds) {
+    const auto whole = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+    return clock;
+}
+
+std::string MakeProgress::What(const handoff::Step &step) const {
+    const text::Message disc = Say(
+        "Disc %1 of %2", {Verbatim(std::to_string(step.disc)), Verbatim(std::to_string(m_discs))});
+    switch (step.kind) {
+        case handoff::StepKind::Pass1:
+        case handoff::StepKind::Pass2:
+            return Say("%1, title %2 of %3 (%4), pass %5",
+                       {disc, Verbatim(std::to_string(step.title)),
+                        Verbatim(std::to_string(m_titles)), Verbatim(step.titleName),
+                        Verbatim(step.kind == handoff::StepKind::Pass1 ? "1" : "2")})
+                .Local();
+        case handoff::StepKind::Author:
+            return Say("%1: authoring", {disc}).Local();
+        case handoff::StepKind::Image:
+            return Say("%1: the image", {disc}).Local();
+    }
+    return disc.Local();
+}
+
+void MakeProgress::Event(const handoff::Step &step, const char *status) {
+    nlohmann::ordered_json event{{"event", "step"},
+                                 {"status", status},
+                                 {"disc", step.disc},
+                                 {"title", step.title == 0 ? nlohmann::ordered_json(nullptr)
+                                                           : nlohmann::ordered_json(step.title)},
+                                 {"step", KindName(step.kind)}};
+    m_stream << event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n'
+             << std::flush;
+}
+
+void MakeProgress::StepStarted(const handoff::Step &step) {
+    if (m_style == ProgressStyle::Json) {
+        Event(step, "started");
+    } else if (m_style == ProgressStyle::Lines) {
+        m_stream << What(step) << '\n' << std::flush;
+    } else {
+        m_stream << '\r' << What(step) << "\x1b[K" << std::flush;
+        m_lineOpen = true;
+    }
+}
+
+void MakeProgress::StepProgress(const handoff::Step &step,
+                                const handoff::ProgressEstimate &estimate) {
+    if (m_style != ProgressStyle::Terminal || !estimate.fraction) {
+        return;
+    }
+    // A few redraws a second are enough for a person and cheap for the terminal.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastDraw < std::chrono::milliseconds(200) && *estimate.fraction < 1) {
+        return;
+    }
+    m_lastDraw = now;
+    const std::string percent = std::to_string(static_cast<int>(*estimate.fraction * 100));
+    const std::string line =
+        estimate.secondsLeft ? Say("%1: %2 %, %3 left", {Verbatim(What(step)), Verbatim(percent),
+                                                         Verbatim(TimeLeft(*estimate.secondsLeft))})
+                                   .Local()
+                             : Say("%1: %2 %", {Verbatim(What(step)), Verbatim(percent)}).Local();
+    m_stream << '\r' << line << "\x1b[K" << std::flush;
+    m_lineOpen = true;
+}
+
+void MakeProgress::StepFinished(const handoff::Step &step) {
+    if (m_style == ProgressStyle::Json) {
+        Event(step, "finished");
+    }
+}
+
+void MakeProgress::StepSkipped(const handoff::Step &step) {
+    if (m_style == ProgressStyle::Json) {
+        Event(step, "skipped");
+    } else {
+        Done();
+        m_stream << Say("%1: already made", {Verbatim(What(step))}).Local() << '\n' << std::flush;
+    }
+}
+
+void MakeProgress::Tell(const std::string &sentence, const std::string &event) {
+    if (m_style == ProgressStyle::Json) {
+        m_stream << nlohmann::ordered_json{{"event", event}, {"message", sentence}}.dump(
+                        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                 << '\n'
+                 << std::flush;
+        return;
+    }
+    Done();
+    m_stream << sentence << '\n' << std::flush;
+}
+
+void MakeProgress::Done() {
+    if (m_lineOpen) {
+        m_stream << '\n' << std::flush;
+        m_lineOpen = false;
+    }
+}
+
+}  // namespace cli
