@@ -55,10 +55,11 @@ std::optional<handoff::TvStandard> ReadTv(const std::optional<std::string> &tv) 
 
 EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
                                 const std::optional<std::string> &output, bool overwrite,
-                                const std::optional<std::string> &tv, calc::MediaId media) {
-    EncodeRequest request{input, output, overwrite, ReadTv(tv)};
+                                const std::optional<std::string> &tv, calc::MediaId media,
+                                handoff::Codec codec) {
+    EncodeRequest request{input, output, overwrite, ReadTv(tv), codec};
     const std::string in = input.value_or(kInputPlaceholder);
-    const std::string out = output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media)));
+    const std::string out = output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media, codec)));
     if (out.empty()) {
         throw HandOffUsage{text::Tr("--output needs a file name")};
     }
@@ -79,6 +80,7 @@ HandOff FfmpegHandOff(const calc::Results &results, calc::MediaId media,
     }
     handoff::EncodePlan plan;
     plan.media = media;
+    plan.codec = request.codec;
     plan.videoBitsPerSecond = *results.bitrateBps;
     plan.maxBitsPerSecond = results.maxBitsPerSecond;
     plan.tracks = *results.tracks;

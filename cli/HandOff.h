@@ -12,6 +12,7 @@
 
 #include "calc/Media.h"
 #include "calc/Results.h"
+#include "handoff/Ffmpeg.h"
 #include "handoff/TvStandard.h"
 #include "text/Message.h"
 
@@ -23,6 +24,7 @@ struct EncodeRequest {
     std::optional<std::string> output;  // default: the input's name with the type's extension
     bool overwrite = false;
     std::optional<handoff::TvStandard> tv;  // when not given, from the frame rate
+    handoff::Codec codec = handoff::Codec::Mpeg4;
 };
 
 // The TV standard a picture of `framesPerSecond` is made for: NTSC for the rates of its family
@@ -51,7 +53,8 @@ std::optional<handoff::TvStandard> ReadTv(const std::optional<std::string> &tv);
 // The request of --ffmpeg's options, with --tv read; throws HandOffUsage.
 EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
                                 const std::optional<std::string> &output, bool overwrite,
-                                const std::optional<std::string> &tv, calc::MediaId media);
+                                const std::optional<std::string> &tv, calc::MediaId media,
+                                handoff::Codec codec);
 
 // The two passes for the plan the engine worked out. A plan without a bitrate or without room
 // for its video gives no command.

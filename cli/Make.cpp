@@ -254,6 +254,9 @@ void CheckMake(const Options &options, Request &request) {
         if (*codec == "h264" && request.media != calc::MediaId::DivX) {
             throw UsageError{text::Tr("--codec h264 is for DivX discs")};
         }
+        if (!options.ffmpeg && !Value(options, "make")) {
+            throw UsageError{text::Tr("--codec goes with --ffmpeg or --make")};
+        }
         request.codec = *codec == "h264" ? handoff::Codec::H264 : handoff::Codec::Mpeg4;
     }
     const std::optional<std::string> folder = Value(options, "make");
