@@ -114,7 +114,8 @@ Request Check(const Options &options, const std::string &separator) {
             request.encode = ReadEncodeRequest(
                 options.sources.empty() ? std::nullopt
                                         : std::optional<std::string>(options.sources.front()),
-                Value(options, "output"), options.overwrite, Value(options, "tv"), request.media, request.codec);
+                Value(options, "output"), options.overwrite, Value(options, "tv"), request.media,
+                request.codec);
         } catch (const HandOffUsage &usage) {
             throw UsageError{usage.what};
         }

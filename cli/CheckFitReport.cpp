@@ -2,6 +2,7 @@
 
 #include "calc/Conversions.h"
 #include "cli/HandOff.h"
+#include "cli/Sizes.h"
 #include "handoff/CheckFit.h"
 
 namespace cli {
@@ -14,14 +15,6 @@ using text::SayPlural;
 using text::Verbatim;
 
 // Megabytes of 1024^2 bytes with one decimal, in the user's decimal symbol and unit.
-text::Message Megabytes(std::int64_t bytes, const std::string &separator) {
-    char digits[32];
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
-                      std::chars_format::fixed, 1);
-    return Say("%1 MB",
-               {Verbatim(calc::WithDecimalSeparator(std::string(digits, result.ptr), separator))});
-}
 
 struct Report {
     const handoff::Fit &fit;

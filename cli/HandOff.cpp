@@ -59,7 +59,8 @@ EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
                                 handoff::Codec codec) {
     EncodeRequest request{input, output, overwrite, ReadTv(tv), codec};
     const std::string in = input.value_or(kInputPlaceholder);
-    const std::string out = output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media, codec)));
+    const std::string out =
+        output.value_or(handoff::DefaultOutput(in, handoff::EncoderFor(media, codec)));
     if (out.empty()) {
         throw HandOffUsage{text::Tr("--output needs a file name")};
     }

@@ -1,4 +1,5 @@
 #include "cli/Make.h"
+#include "cli/Sizes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,16 +29,6 @@ using text::Verbatim;
 constexpr int kMostMends = 2;
 // Taken off beyond the overshoot, so that the second try does not land just over again.
 constexpr double kMendMargin = 0.005;
-
-text::Message Megabytes(std::int64_t bytes, const std::string &separator) {
-    char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
-                      std::chars_format::fixed, 1)
-            .ptr;
-    return Say("%1 MB",
-               {Verbatim(calc::WithDecimalSeparator(std::string(digits, end), separator))});
-}
 
 std::int64_t FileBytes(const std::filesystem::path &path) {
     struct stat status {};

@@ -1,4 +1,5 @@
 #include "cli/SetMode.h"
+#include "cli/Sizes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,22 +22,6 @@ using text::SayPlural;
 using text::Verbatim;
 
 // Megabytes of 1024^2 bytes with one decimal, in the user's decimal symbol and unit.
-text::Message Megabytes(std::int64_t bytes, const std::string &separator) {
-    char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
-                      std::chars_format::fixed, 1)
-            .ptr;
-    return Say("%1 MB",
-               {Verbatim(calc::WithDecimalSeparator(std::string(digits, end), separator))});
-}
-
-text::Message Percent(double share, const std::string &separator) {
-    char digits[32];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, share * 100, std::chars_format::fixed, 1).ptr;
-    return Say("%1 %", {Verbatim(calc::WithDecimalSeparator(std::string(digits, end), separator))});
-}
 
 double Seconds(std::int64_t milliseconds) {
     return static_cast<double>(milliseconds) / 1000;
