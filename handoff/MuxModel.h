@@ -5,7 +5,8 @@
 // so it costs a share of what it carries; a DVD also starts every video unit (about 0.6 s)
 // with a navigation pack and aligns its I-frame to a pack, which costs per second, and so
 // weighs more the lower the bitrate. An AVI costs per chunk, that is per frame. The figures
-// are fitted to real two-pass encodes made by scripts/measure-mux.sh (docs/mux-model.md).
+// are fitted to real two-pass encodes made by scripts/measure-mux.sh (docs/encoding.md, "What
+// multiplexing costs").
 
 #include <array>
 #include <cstdint>

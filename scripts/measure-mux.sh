@@ -2,7 +2,7 @@
 # Measures what ffmpeg's muxers add to the elementary streams, and what authoring adds to the
 # muxed files, on real two-pass encodes made with the arguments discplan-calc --ffmpeg prints.
 # Prints two tables and keeps them as mux.tsv and authoring.tsv; the figures of kMuxCosts in
-# handoff/MuxModel.h are fitted to mux.tsv (docs/mux-model.md). Everything it makes stays inside
+# handoff/MuxModel.h are fitted to mux.tsv (docs/encoding.md, "What multiplexing costs"). Everything it makes stays inside
 # OUTDIR, and only the two tables are left there at the end (about 1.5 GB while it runs).
 # 7 to 10 minutes on 2 cores.
 #
