@@ -44,6 +44,18 @@ Json BatchObject(const std::string &line) {
 // One key of a batch line into the options.
 void SetBatchKey(Options &options, const std::string &key, const Json &value,
                  const std::string &separator) {
+    if (key == "files") {
+        // The operands of the command line: the titles of "set".
+        const Json items = value.is_array() ? value : Json::array({value});
+        options.files.clear();
+        for (const Json &item : items) {
+            if (!item.is_string()) {
+                throw UsageError{Substitute(Tr("'%1' needs a text or a list of texts"), {key})};
+            }
+            options.files.push_back(item.get<std::string>());
+        }
+        return;
+    }
     const OptionRow *row = FindOption(key);
     if (row != nullptr && !row->inBatch) {
         throw UsageError{Substitute(Tr("'%1' has no place in a batch line"), {key})};

@@ -1,6 +1,7 @@
 #include "handoff/SetPlan.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,30 @@ text::Message Megabytes(double bytes) {
     return Say("%1 MB", {Verbatim(std::string(digits, end))});
 }
 
+// What an encoder makes beyond its bitrate on the titles we measured (docs/encoding.md): two-pass
+// rate control lands a few tenths of a per cent over, more on short titles and for SVCD.
+struct EncoderAllowance {
+    calc::MediaId media;
+    double share;
+};
+
+constexpr std::array<EncoderAllowance, calc::kMediaCount> kEncoderAllowances{{
+    {calc::MediaId::DVD, 0.006},
+    {calc::MediaId::cDVD, 0.006},
+    {calc::MediaId::SVCD, 0.012},
+    {calc::MediaId::DivX, 0.006},
+}};
+static_assert(calc::CoversEveryMedia(kEncoderAllowances));
+
+// The running time the encode has: whole frames, the last one begun counting whole. A data disc
+// keeps its source's rate, which the plan does not know: 24000/1001 is the longest frame.
+double EncodedSeconds(const SetInputs &inputs, std::int64_t milliseconds) {
+    const double fps = inputs.media == calc::MediaId::DivX ? 24000.0 / 1001
+                       : inputs.tv == TvStandard::Ntsc     ? 30000.0 / 1001
+                                                           : 25.0;
+    return std::ceil(static_cast<double>(milliseconds) * fps / 1000) / fps;
+}
+
 // What the disc's titles make at this bitrate, and the image they give.
 struct Prediction {
     std::vector<std::int64_t> files;
@@ -79,7 +104,9 @@ Prediction Predict(const std::vector<Title> &titles, const std::vector<std::size
     const int tracks = engine.tracks.value_or(0);
     for (std::size_t index : onDisc) {
         const double seconds = Seconds(titles[index].milliseconds);
-        const auto video = static_cast<std::int64_t>(std::ceil(bitrate * seconds / 8));
+        const auto video = static_cast<std::int64_t>(
+            std::ceil(bitrate * EncodedSeconds(inputs, titles[index].milliseconds) / 8 *
+                      (1 + calc::RowFor(kEncoderAllowances, inputs.media).share)));
         const auto audio = static_cast<std::int64_t>(
             std::ceil(engine.audioKbps.value_or(0) * 1000 / 8 * seconds * tracks));
         const std::int64_t bytes =

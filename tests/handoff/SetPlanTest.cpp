@@ -75,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetPlan, OneTitleOnOneDiscIsTheWindowsPlan) {
     SetInputs inputs = Inputs(calc::MediaId::DVD);
-    const SetPlan plan = handoff::PlanOnDiscs(Titles({120}), inputs, 1);
+    // An hour on a DVD is capped at the maximum, so the prediction needs nothing of the bitrate.
+    const SetPlan plan = handoff::PlanOnDiscs(Titles({60}), inputs, 1);
     ASSERT_EQ(plan.discs.size(), 1U);
     calc::TextControls window = inputs.controls;
-    window.SetText(calc::Control::DurationEdit, "120");
+    window.SetText(calc::Control::DurationEdit, "60");
     calc::Results results;
     calc::Engine engine(window, ".");
     engine.SetResults(&results);
@@ -87,6 +88,9 @@ TEST(SetPlan, OneTitleOnOneDiscIsTheWindowsPlan) {
     EXPECT_EQ(plan.discs[0].engine.bitrateKbps, results.bitrateKbps);
     EXPECT_EQ(plan.discs[0].bitrateBps, *results.bitrateBps);  // the engine keeps enough here
     EXPECT_EQ(plan.discs[0].loweredByBps, 0);
+    EXPECT_TRUE(plan.discs[0].capRoomBytes.has_value());
+    // Two hours keep too little for the multiplexing at 4.8 Mbit/s: the window's plan is lowered.
+    EXPECT_GT(handoff::PlanOnDiscs(Titles({120}), inputs, 1).discs[0].loweredByBps, 0);
 }
 
 TEST(SetPlan, ALongRunningTimeOnASmallDiscIsLoweredUntilItsImageFits) {
