@@ -1,5 +1,8 @@
 #include "ui/main/Main.h"
 
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QSignalBlocker>
 
 #include "calc/Conversions.h"
@@ -30,6 +33,12 @@ std::string Std(const QString &text) {
 TMainForm::TMainForm(QWidget *parent, const std::string &decimalSeparator)
     : TForm(parent), m_engine(*this, decimalSeparator) {
     setupUi(this);
+    // Read by Qt's own PNG reader, named: an icon set in the stored layout is read by probing
+    // every image plugin there is, which loads them all at start-up.
+    QImageReader icon(QStringLiteral(":/discplan-icon-opaque.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    icon.setDecideFormatFromContent(false);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     setWindowTitle(Caption());
     for (TCSpinEdit *spin : {NumTracksEdit, NumDisksEdit}) {
         spin->SetDecimalSeparator(QString::fromStdString(decimalSeparator));
