@@ -75,33 +75,54 @@ std::filesystem::path MendRecord(const std::filesystem::path &dir, const handoff
     return dir / "passes" / ("title-" + std::to_string(step.title) + ".bitrate");
 }
 
+// The record holds the planned bitrate beside the mended one: a plan that changed since (another
+// disc size, other titles) starts again from its own.
+struct MendedPass {
+    std::int64_t planned = 0;
+    std::int64_t mended = 0;
+};
+
+std::optional<MendedPass> ReadMend(const std::filesystem::path &dir, const handoff::Step &step) {
+    std::ifstream in(MendRecord(dir, step));
+    MendedPass pass;
+    if (in >> pass.planned >> pass.mended && pass.planned > 0 && pass.mended > 0) {
+        return pass;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> MendedBitrate(const std::filesystem::path &dir,
-                                          const handoff::Step &step) {
-    if (step.kind != handoff::StepKind::Pass2) {
+                                          const handoff::Step &planned) {
+    if (planned.kind != handoff::StepKind::Pass2) {
         return std::nullopt;
     }
-    std::ifstream in(MendRecord(dir, step));
-    std::int64_t bitrate = 0;
-    if (in >> bitrate && bitrate > 0) {
-        return bitrate;
+    const std::optional<MendedPass> mend = ReadMend(dir, planned);
+    if (mend && mend->planned == BitrateOf(planned)) {
+        return mend->mended;
     }
     return std::nullopt;
 }
 
 // Written whole under another name first: a run stopped halfway leaves the old record or none.
 void KeepMendedBitrate(const std::filesystem::path &dir, const handoff::Step &step,
-                       std::int64_t bitrate) {
+                       std::int64_t planned, std::int64_t bitrate) {
     const std::filesystem::path record = MendRecord(dir, step);
     const std::filesystem::path partial = record.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::trunc);
-        out << bitrate << "\n";
+        out << planned << " " << bitrate << "\n";
         if (!out.flush()) {
             throw handoff::RunError(
                 Say("Could not write '%1'", {Verbatim(partial.string())}).Local());
         }
     }
     std::filesystem::rename(partial, record);
+}
+
+// The bitrate the plan gave a second pass that may have been mended since.
+std::int64_t PlannedBitrate(const std::filesystem::path &dir, const handoff::Step &step) {
+    const std::optional<MendedPass> mend = ReadMend(dir, step);
+    return mend && mend->mended == BitrateOf(step) ? mend->planned : BitrateOf(step);
 }
 
 // The disc's encodes through the fit model; a disc that does not fit has its largest title's
@@ -146,7 +167,8 @@ bool MendFit(MakeRun &run, int disc, std::vector<handoff::Step> &passes) {
                 .Local(),
             "mend");
         run.runner.Forget(*largest);
-        KeepMendedBitrate(run.runner.Dir(), again, BitrateOf(again));
+        KeepMendedBitrate(run.runner.Dir(), again, PlannedBitrate(run.runner.Dir(), *largest),
+                          BitrateOf(again));
         *largest = again;
         run.runner.Run(again, run.progress);
     }

@@ -43,8 +43,10 @@ namespace {
 // How many lines of a tool's messages a failure quotes, and how long one may be.
 constexpr std::size_t kTailLines = 10;
 constexpr std::size_t kLongestTailLine = 400;
-// How often the watch looks whether the tool has ended while its pipes stay quiet.
+// How often the watch looks whether the tool has ended while its pipes stay quiet, and once it
+// has closed them, when its end is all there is to wait for (each step would lose up to that).
 constexpr int kPollMilliseconds = 100;
+constexpr int kEndPollMilliseconds = 5;
 
 // A file descriptor closed when it goes.
 class Fd {
@@ -634,7 +636,9 @@ void ChildWatch::PollOnce() {
     const int outputIndex = m_child.output ? add(m_child.output.Get()) : -1;
     const int progressIndex = m_child.progress ? add(m_child.progress.Get()) : -1;
     const int wakeIndex = m_cancelling ? -1 : add(m_wakeFd);
-    if (::poll(fds, count, kPollMilliseconds) < 0 && errno != EINTR) {
+    const bool piped = m_child.output || m_child.progress;
+    if (::poll(fds, count, piped ? kPollMilliseconds : kEndPollMilliseconds) < 0 &&
+        errno != EINTR) {
         throw RunError(
             Substitute(Tr("Could not follow %1: %2."), {Describe(m_step), ErrnoText(errno)}));
     }
