@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/encode/Programs.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -23,55 +25,18 @@
 
 namespace {
 
+using encodetest::Ran;
+using encodetest::ReadAll;
+
+// A program run in `dir`, what it prints kept there too.
+Ran RunProgram(const encodetest::Arguments &arguments, const std::filesystem::path &dir,
+               const encodetest::Environment &environment = {}) {
+    return encodetest::RunProgram(arguments, dir, dir, environment);
+}
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Arguments = std::vector<std::string>;
-
-struct Ran {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a program with its arguments in `dir`, no shell, standard input empty.
-Ran RunProgram(const Arguments &arguments, const fs::path &dir,
-               const std::map<std::string, std::string> &environment = {}) {
-    const fs::path out = dir / ".run.out";
-    const fs::path err = dir / ".run.err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0) {
-            ::_exit(126);
-        }
-        for (const auto &[name, value] : environment) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char *> argv;
-        for (const std::string &a : arguments) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Ran ran;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        ran.code = WEXITSTATUS(status);
-    }
-    ran.out = ReadAll(out);
-    ran.err = ReadAll(err);
-    return ran;
-}
 
 Ran Shell(const std::string &line, const fs::path &dir) {
     return RunProgram({"sh", "-c", line}, dir);

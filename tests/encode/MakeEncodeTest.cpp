@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/encode/Programs.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,21 +32,14 @@
 
 namespace {
 
+// Its code is the exit status, or 128 and the signal that ended the program.
+using encodetest::Ran;
+using encodetest::ReadAll;
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Arguments = std::vector<std::string>;
 using Environment = std::map<std::string, std::string>;
-
-struct Ran {
-    int code = -1;  // the exit status, or 128 and the signal that ended it
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;

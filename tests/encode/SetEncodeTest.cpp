@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/encode/Programs.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 #include <charconv>
@@ -25,61 +27,18 @@
 
 namespace {
 
+using encodetest::Ran;
+using encodetest::ReadAll;
+using encodetest::RunProgram;
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Arguments = std::vector<std::string>;
 using Environment = std::map<std::string, std::string>;
 
-struct Ran {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteAll(const fs::path &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-// Runs a program with its arguments in `dir`, no shell, standard input empty; what it prints
-// goes through files in `logs`, so that `dir` gets nothing from us.
-Ran RunProgram(const Arguments &arguments, const fs::path &dir, const fs::path &logs,
-               const Environment &environment = {}) {
-    const fs::path out = logs / ".run.out";
-    const fs::path err = logs / ".run.err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0) {
-            ::_exit(126);
-        }
-        for (const auto &[name, value] : environment) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char *> argv;
-        for (const std::string &a : arguments) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Ran ran;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        ran.code = WEXITSTATUS(status);
-    }
-    ran.out = ReadAll(out);
-    ran.err = ReadAll(err);
-    return ran;
 }
 
 // A member of the JSON a program printed; null when it printed no such thing.
