@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -466,14 +468,31 @@ void RunCancellingAtFirstProgress(Runner &runner, const std::vector<Step> &steps
 
 // The tool's shell has ended, so an orphan of it is ours to reap (we are a subreaper) unless
 // the shell reaped it first; either way, a sleep of 30 seconds that is no more was killed.
+// Whether a process is gone, or dead and only waiting to be reaped by whoever adopted it.
+bool Ended(pid_t pid) {
+    if (::kill(pid, 0) != 0) {
+        return true;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
 void ExpectKilled(pid_t grandchild) {
     int status = 0;
     if (::waitpid(grandchild, &status, 0) == grandchild) {
         EXPECT_TRUE(WIFSIGNALED(status)) << "the grandchild lived on";
-    } else {
-        EXPECT_EQ(errno, ECHILD);
-        EXPECT_NE(::kill(grandchild, 0), 0);
+        return;
     }
+    // Not ours to wait for (an emulator without the subreaper flag): the kill lands all the same,
+    // though it takes effect a moment later.
+    EXPECT_EQ(errno, ECHILD);
+    for (int tries = 0; tries < 200 && !Ended(grandchild); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(Ended(grandchild)) << "the grandchild lived on";
 }
 
 TEST_F(RunnerTest, CancelEndsTheWholeProcessGroupAndKeepsFinishedSteps) {
