@@ -26,13 +26,15 @@ Fit CheckFit(const std::vector<EncodedFile> &files, calc::MediaId media, double 
     const DiscLayout *layout = &LayoutFor(media);
     Fit fit;
     fit.sectorBytes = layout->sectorBytes;
-    fit.discSectors = discBytes > 0 ? static_cast<std::int64_t>(std::floor(
-                                          discBytes / static_cast<double>(fit.sectorBytes)))
-                                    : 0;
-    fit.allowanceSectors = layout->sectorsPerDisc +
-                           SectorsFor(static_cast<std::int64_t>(std::ceil(std::max(seconds, 0.0))) *
-                                          layout->mapBytesPerSecond,
-                                      2048);
+    // A disc beyond counting holds as many sectors as can be counted.
+    const double sectors = discBytes / static_cast<double>(fit.sectorBytes);
+    fit.discSectors =
+        discBytes > 0 ? static_cast<std::int64_t>(std::floor(std::min(sectors, 0x1p52))) : 0;
+    fit.allowanceSectors =
+        layout->sectorsPerDisc +
+        SectorsFor(static_cast<std::int64_t>(std::ceil(std::clamp(seconds, 0.0, 0x1p40))) *
+                       layout->mapBytesPerSecond,
+                   2048);
     for (const EncodedFile &file : files) {
         fit.fileSectors.push_back(SectorsFor(file.bytes, fit.sectorBytes) + layout->sectorsPerFile);
     }

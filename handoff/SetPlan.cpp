@@ -24,6 +24,16 @@ double Seconds(std::int64_t milliseconds) {
     return static_cast<double>(milliseconds) / 1000;
 }
 
+// A number of bytes worked out in floating point, whole and counted; a plan whose sizes are
+// beyond counting (a disc of 10^21 bytes) is refused rather than wrapped.
+std::int64_t Bytes(double bytes) {
+    const double whole = std::ceil(bytes);
+    if (!(whole >= -0x1p62 && whole <= 0x1p62)) {
+        throw std::out_of_range("a size beyond counting");
+    }
+    return static_cast<std::int64_t>(whole);
+}
+
 std::int64_t TotalMilliseconds(const std::vector<Title> &titles,
                                const std::vector<std::size_t> &onDisc) {
     std::int64_t total = 0;
@@ -104,11 +114,11 @@ Prediction Predict(const std::vector<Title> &titles, const std::vector<std::size
     const int tracks = engine.tracks.value_or(0);
     for (std::size_t index : onDisc) {
         const double seconds = Seconds(titles[index].milliseconds);
-        const auto video = static_cast<std::int64_t>(
-            std::ceil(bitrate * EncodedSeconds(inputs, titles[index].milliseconds) / 8 *
-                      (1 + calc::RowFor(kEncoderAllowances, inputs.media).share)));
-        const auto audio = static_cast<std::int64_t>(
-            std::ceil(engine.audioKbps.value_or(0) * 1000 / 8 * seconds * tracks));
+        const std::int64_t video =
+            Bytes((bitrate * EncodedSeconds(inputs, titles[index].milliseconds) / 8 *
+                   (1 + calc::RowFor(kEncoderAllowances, inputs.media).share)));
+        const std::int64_t audio =
+            Bytes((engine.audioKbps.value_or(0) * 1000 / 8 * seconds * tracks));
         const std::int64_t bytes =
             PredictMuxedBytes(inputs.media, inputs.tv, {seconds, video, audio, tracks});
         prediction.files.push_back(bytes);
@@ -160,13 +170,29 @@ std::optional<std::int64_t> CapRoom(const calc::Results &engine, const SetInputs
     if (*engine.bitrateBps < *engine.maxBitsPerSecond || *engine.videoSpaceBytes - used < 1) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(*engine.videoSpaceBytes - used);
+    return Bytes(*engine.videoSpaceBytes - used);
 }
 
 }  // namespace
 
+namespace {
+DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
+                         const SetInputs &inputs);
+}  // namespace
+
 DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
                   const SetInputs &inputs) {
+    try {
+        return PlanCountedDisc(titles, onDisc, inputs);
+    } catch (const std::out_of_range &) {
+        throw SetError(Say("the plan's sizes are beyond what can be counted"));
+    }
+}
+
+namespace {
+
+DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
+                         const SetInputs &inputs) {
     DiscPlan disc;
     disc.titles = onDisc;
     disc.milliseconds = TotalMilliseconds(titles, onDisc);
@@ -179,8 +205,8 @@ DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_
         *engine.bitrateBps <= 0) {
         NoRoom(titles, onDisc, -engine.videoSpaceBytes.value_or(0));
     }
-    disc.discBytes = static_cast<std::int64_t>(*engine.discBytes);
-    disc.freeBytes = static_cast<std::int64_t>(engine.freeBytes.value_or(0));
+    disc.discBytes = Bytes(std::floor(*engine.discBytes));
+    disc.freeBytes = Bytes(std::floor(engine.freeBytes.value_or(0)));
     const std::int64_t limit = disc.discBytes - disc.freeBytes;
     disc.bitrateBps = FittingBitrate(titles, onDisc, inputs, engine, *engine.bitrateBps, limit);
     if (disc.bitrateBps <= 0) {
@@ -201,6 +227,8 @@ DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_
         std::ceil(engine.audioKbps.value_or(0) * 1000 / 8 * seconds * engine.tracks.value_or(0)));
     return disc;
 }
+
+}  // namespace
 
 namespace {
 
@@ -325,14 +353,16 @@ std::optional<std::int64_t> PredictPlanImage(calc::MediaId media, TvStandard tv,
     }
     const double seconds = *results.seconds / *results.discs;
     const int tracks = results.tracks.value_or(0);
-    const auto video = static_cast<std::int64_t>(std::ceil(*results.bitrateBps * seconds / 8));
-    const auto audio = static_cast<std::int64_t>(
-        std::ceil(results.audioKbps.value_or(0) * 1000 / 8 * seconds * tracks));
     try {
+        const std::int64_t video = Bytes(static_cast<double>(*results.bitrateBps) * seconds / 8);
+        const std::int64_t audio =
+            Bytes(results.audioKbps.value_or(0) * 1000 / 8 * seconds * tracks);
         const std::int64_t file = PredictMuxedBytes(media, tv, {seconds, video, audio, tracks});
         const Fit fit = CheckFit({{"", file}}, media, *results.discBytes, 1, seconds);
         return fit.neededSectors * fit.sectorBytes;
-    } catch (const std::exception &) {
+    } catch (const std::invalid_argument &) {
+        return std::nullopt;  // nothing the model can encode
+    } catch (const std::out_of_range &) {
         return std::nullopt;  // beyond what the model counts
     }
 }

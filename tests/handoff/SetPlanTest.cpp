@@ -143,6 +143,24 @@ TEST(SetPlan, FewestDiscsReachTheBitrateAndNoTwoNeighboursCouldShare) {
     EXPECT_THROW(handoff::PlanFewestDiscs(Titles({45, 600}), inputs, kbps), handoff::SetError);
 }
 
+// A plan of sizes beyond counting (found by the recalculation fuzzer) predicts nothing and plans
+// nothing, rather than wrapping a number.
+TEST(SetPlan, SizesBeyondCountingAreRefused) {
+    SetInputs inputs = Inputs(calc::MediaId::DVD);
+    inputs.controls.SetText(calc::Control::SizeEdit, "4e12");
+    calc::TextControls window = inputs.controls;
+    window.SetText(calc::Control::DurationEdit, "90");
+    calc::Results results;
+    calc::Engine engine(window, ".");
+    engine.SetResults(&results);
+    engine.CalculateBitrate();
+    ASSERT_TRUE(results.bitrateBps.has_value());
+    EXPECT_NO_THROW(
+        handoff::PredictPlanImage(calc::MediaId::DVD, handoff::TvStandard::Pal, results));
+    inputs.controls.ignoreMax = true;
+    EXPECT_THROW(handoff::PlanOnDiscs(Titles({90}), inputs, 1), handoff::SetError);
+}
+
 TEST(SetPlan, RunningTimeGoesToTheEngineToTheMillisecond) {
     for (const std::int64_t ms :
          {std::int64_t{20'000}, std::int64_t{20'480}, std::int64_t{5'400'001}, std::int64_t{1}}) {
