@@ -24,7 +24,7 @@ int RunDiscplan(const std::vector<std::string> &files) {
         CreateWindows();
         MainForm->show();
         if (!files.empty()) {
-            SetRunningTimeFromFiles(*MainForm, files);
+            TakeFiles(*MainForm, files);
         }
         platform::RunApplication();
     } catch (const calc::Exception &failure) {

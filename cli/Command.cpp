@@ -204,7 +204,7 @@ void AddPrediction(const Run &run, const Request &request,
                    const std::optional<SourceInputs> &source, Outcome &outcome) {
     const calc::Results &results = run.results;
     const handoff::TvStandard tv = request.encode && request.encode->tv ? *request.encode->tv
-                                   : IsNtscRate(source ? source->frameRate : std::nullopt)
+                                   : handoff::IsNtscRate(source ? source->frameRate : std::nullopt)
                                        ? handoff::TvStandard::Ntsc
                                        : handoff::TvStandard::Pal;
     const std::optional<std::int64_t> image = handoff::PredictPlanImage(request.media, tv, results);

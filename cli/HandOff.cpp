@@ -31,18 +31,6 @@ bool Encodable(const calc::Results &results) {
 
 }  // namespace
 
-bool IsNtscRate(std::optional<double> framesPerSecond) {
-    if (!framesPerSecond) {
-        return false;
-    }
-    for (const double ntsc : {24000.0 / 1001, 24.0, 30000.0 / 1001, 30.0, 60000.0 / 1001, 60.0}) {
-        if (std::fabs(*framesPerSecond - ntsc) < 0.01) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::optional<handoff::TvStandard> ReadTv(const std::optional<std::string> &tv) {
     if (!tv) {
         return std::nullopt;
@@ -86,7 +74,7 @@ HandOff FfmpegHandOff(const calc::Results &results, calc::MediaId media,
     plan.maxBitsPerSecond = results.maxBitsPerSecond;
     plan.tracks = *results.tracks;
     plan.audioKbps = plan.tracks > 0 ? *results.audioKbps : 0;
-    plan.tv = request.tv.value_or(IsNtscRate(frameRate) ? handoff::TvStandard::Ntsc
+    plan.tv = request.tv.value_or(handoff::IsNtscRate(frameRate) ? handoff::TvStandard::Ntsc
                                                         : handoff::TvStandard::Pal);
     plan.input = request.input.value_or(kInputPlaceholder);
     plan.output = request.output.value_or("");

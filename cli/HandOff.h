@@ -27,10 +27,6 @@ struct EncodeRequest {
     handoff::Codec codec = handoff::Codec::Mpeg4;
 };
 
-// The TV standard a picture of `framesPerSecond` is made for: NTSC for the rates of its family
-// (23.976, 24, 29.97, 30, 59.94, 60), PAL for the rest and when the rate is unknown.
-bool IsNtscRate(std::optional<double> framesPerSecond);
-
 // The placeholder of the input when no source is named.
 inline constexpr const char *kInputPlaceholder = "INPUT";
 

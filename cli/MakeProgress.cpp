@@ -41,22 +41,7 @@ std::string TimeLeft(double seconds) {
 }
 
 std::string MakeProgress::What(const handoff::Step &step) const {
-    const text::Message disc = Say(
-        "Disc %1 of %2", {Verbatim(std::to_string(step.disc)), Verbatim(std::to_string(m_discs))});
-    switch (step.kind) {
-        case handoff::StepKind::Pass1:
-        case handoff::StepKind::Pass2:
-            return Say("%1, title %2 of %3 (%4), pass %5",
-                       {disc, Verbatim(std::to_string(step.title)),
-                        Verbatim(std::to_string(m_titles)), Verbatim(step.titleName),
-                        Verbatim(step.kind == handoff::StepKind::Pass1 ? "1" : "2")})
-                .Local();
-        case handoff::StepKind::Author:
-            return Say("%1: authoring", {disc}).Local();
-        case handoff::StepKind::Image:
-            return Say("%1: the image", {disc}).Local();
-    }
-    return disc.Local();
+    return handoff::DescribeStep(step, m_discs, m_titles).Local();
 }
 
 void MakeProgress::Event(const handoff::Step &step, const char *status) {
@@ -117,9 +102,10 @@ void MakeProgress::StepSkipped(const handoff::Step &step) {
     }
 }
 
-void MakeProgress::Tell(const std::string &sentence, const std::string &event) {
+void MakeProgress::Told(const text::Message &message) {
+    const std::string sentence = message.Local();
     if (m_style == ProgressStyle::Json) {
-        m_stream << nlohmann::ordered_json{{"event", event}, {"message", sentence}}.dump(
+        m_stream << nlohmann::ordered_json{{"event", "mend"}, {"message", sentence}}.dump(
                         -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                  << '\n'
                  << std::flush;

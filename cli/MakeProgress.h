@@ -7,13 +7,13 @@
 #include <iosfwd>
 #include <string>
 
-#include "handoff/Runner.h"
+#include "handoff/Make.h"
 
 namespace cli {
 
 enum class ProgressStyle { Terminal, Lines, Json };
 
-class MakeProgress : public handoff::ProgressSink {
+class MakeProgress : public handoff::MakeSink {
   public:
     MakeProgress(ProgressStyle style, std::ostream &stream, int discs, int titles)
         : m_style(style), m_stream(stream), m_discs(discs), m_titles(titles) {}
@@ -24,8 +24,8 @@ class MakeProgress : public handoff::ProgressSink {
     void StepFinished(const handoff::Step &step) override;
     void StepSkipped(const handoff::Step &step) override;
 
-    // A sentence of the run's own (a mended pass, an image measured), on a line of its own.
-    void Tell(const std::string &sentence, const std::string &event);
+    // A sentence of the run's own (a mended pass), on a line of its own.
+    void Told(const text::Message &sentence) override;
     // Ends the terminal's running line.
     void Done();
 

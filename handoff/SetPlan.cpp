@@ -177,22 +177,55 @@ std::optional<std::int64_t> CapRoom(const calc::Results &engine, const SetInputs
 
 namespace {
 DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
-                         const SetInputs &inputs);
+                         const SetInputs &inputs, std::optional<std::int64_t> chosenBps);
+
+DiscPlan PlanDiscAt(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
+                    const SetInputs &inputs, std::optional<std::int64_t> chosenBps) {
+    try {
+        return PlanCountedDisc(titles, onDisc, inputs, chosenBps);
+    } catch (const std::out_of_range &) {
+        throw SetError(Say("the plan's sizes are beyond what can be counted"));
+    }
+}
 }  // namespace
 
 DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
                   const SetInputs &inputs) {
-    try {
-        return PlanCountedDisc(titles, onDisc, inputs);
-    } catch (const std::out_of_range &) {
-        throw SetError(Say("the plan's sizes are beyond what can be counted"));
+    return PlanDiscAt(titles, onDisc, inputs, std::nullopt);
+}
+
+SetPlan AtBitrate(const std::vector<Title> &titles, const SetPlan &plan, const SetInputs &inputs,
+                  std::int64_t bitrateBps) {
+    if (bitrateBps < 1) {
+        throw SetError(Say("the video bitrate must be above 0"));
     }
+    SetPlan chosen;
+    for (const DiscPlan &disc : plan.discs) {
+        chosen.discs.push_back(PlanDiscAt(titles, disc.titles, inputs, bitrateBps));
+    }
+    return chosen;
+}
+
+DiscBudget BudgetOf(const DiscPlan &disc) {
+    DiscBudget budget;
+    budget.discBytes = disc.discBytes;
+    budget.videoBytes = disc.videoBytes;
+    budget.audioBytes = disc.audioBytes;
+    std::int64_t files = 0;
+    for (std::int64_t bytes : disc.predictedFileBytes) {
+        files += bytes;
+    }
+    budget.multiplexingBytes = files - disc.videoBytes - disc.audioBytes;
+    budget.authoringBytes = disc.predictedImageBytes - files;
+    budget.imageBytes = disc.predictedImageBytes;
+    budget.keptFreeBytes = disc.freeBytes;
+    return budget;
 }
 
 namespace {
 
 DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
-                         const SetInputs &inputs) {
+                         const SetInputs &inputs, std::optional<std::int64_t> chosenBps) {
     DiscPlan disc;
     disc.titles = onDisc;
     disc.milliseconds = TotalMilliseconds(titles, onDisc);
@@ -208,13 +241,15 @@ DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std
     disc.discBytes = Bytes(std::floor(*engine.discBytes));
     disc.freeBytes = Bytes(std::floor(engine.freeBytes.value_or(0)));
     const std::int64_t limit = disc.discBytes - disc.freeBytes;
-    disc.bitrateBps = FittingBitrate(titles, onDisc, inputs, engine, *engine.bitrateBps, limit);
+    disc.bitrateBps = chosenBps ? *chosenBps
+                                : FittingBitrate(titles, onDisc, inputs, engine,
+                                                 *engine.bitrateBps, limit);
     if (disc.bitrateBps <= 0) {
         NoRoom(titles, onDisc,
                static_cast<double>(Predict(titles, onDisc, inputs, engine, 1).image - limit));
     }
     disc.loweredByBps = *engine.bitrateBps - disc.bitrateBps;
-    disc.bitrateKbps = disc.loweredByBps == 0
+    disc.bitrateKbps = disc.loweredByBps == 0 && !chosenBps
                            ? engine.bitrateKbps.value_or(0)
                            : disc.bitrateBps / engine.bitsPerKilobit.value_or(1000);
     disc.capRoomBytes = CapRoom(engine, inputs);

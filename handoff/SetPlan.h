@@ -77,6 +77,28 @@ SetPlan PlanFewestDiscs(const std::vector<Title> &titles, const SetInputs &input
 DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
                   const SetInputs &inputs);
 
+// The same discs with every one at `bitrateBps`, as the user chose it: nothing lowered, so a
+// disc's predicted image may be larger than the disc. Throws SetError.
+SetPlan AtBitrate(const std::vector<Title> &titles, const SetPlan &plan, const SetInputs &inputs,
+                  std::int64_t bitrateBps);
+
+// Where a disc's bytes go, as predicted: the parts add up to the image, and the image and what is
+// left add up to the disc.
+struct DiscBudget {
+    std::int64_t discBytes = 0;
+    std::int64_t videoBytes = 0;         // at the disc's bitrate
+    std::int64_t audioBytes = 0;         // all tracks
+    std::int64_t multiplexingBytes = 0;  // the files beyond their video and audio (and the
+                                         // encoder's margin over its bitrate)
+    std::int64_t authoringBytes = 0;     // the file system and the authoring, in whole sectors
+    std::int64_t imageBytes = 0;
+    std::int64_t keptFreeBytes = 0;  // the space asked to be kept free
+    // Negative when the image is larger than the disc: by so much it overflows.
+    std::int64_t LeftBytes() const { return discBytes - imageBytes; }
+};
+
+DiscBudget BudgetOf(const DiscPlan &disc);
+
 // The image of each disc of a plain plan (its running time shared evenly by its discs), as the
 // set planner predicts it; nothing for a plan that gives no bitrate.
 std::optional<std::int64_t> PredictPlanImage(calc::MediaId media, TvStandard tv,

@@ -1,6 +1,8 @@
 #include "ui/main/Main.h"
 
+#include <QContextMenuEvent>
 #include <QIcon>
+#include <QMenu>
 #include <QImageReader>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -24,6 +26,7 @@ const char *const kGoHint = QT_TRANSLATE_NOOP("TMainForm", "Calculate!");
 const char *const kKilobitHint =
     QT_TRANSLATE_NOOP("TMainForm", "Most encoders use 1000 bits per kbit.");
 
+const char *const kPlanSet = QT_TRANSLATE_NOOP("TMainForm", "Plan a disc set…");
 std::string Std(const QString &text) {
     return text.toStdString();
 }
@@ -168,6 +171,32 @@ void TMainForm::BitsPerKiloBoxEnter() {
 
 void TMainForm::GoBtnClick() {
     CalculateBitrate();
+    emit Calculated();
+}
+
+calc::TextControls TMainForm::Inputs() const {
+    calc::TextControls inputs(m_engine.DecimalSeparator());
+    for (const calc::ControlInfo &info : calc::kControlNames) {
+        if (info.output) {
+            continue;
+        }
+        inputs.SetText(info.control, Text(info.control));
+        const int index = ItemIndex(info.control);
+        if (index >= 0) {
+            inputs.SetItemIndex(info.control, index);
+        }
+    }
+    inputs.ignoreMax = IgnoreMaxChecked();
+    return inputs;
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu(this);
+    const QAction *plan = menu.addAction(tr(kPlanSet));
+    if (menu.exec(event->globalPos()) == plan) {
+        // No files yet: the disc set window asks for them.
+        OpenDiscSet({});
+    }
 }
 
 void TMainForm::TypeBoxChange() {

@@ -5,9 +5,11 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "calc/Controls.h"
 #include "calc/Engine.h"
+#include "calc/TextControls.h"
 #include "locale/DecimalSeparator.h"
 #include "platform/Form.h"
 #include "ui_Main.h"
@@ -24,6 +26,20 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
 
     // How the About button opens the About window; whoever creates both windows sets it.
     void SetAboutOpener(std::function<void()> open) { m_openAbout = std::move(open); }
+
+    // How the disc set window is opened with files (none: it asks for them); whoever creates
+    // both windows sets it.
+    void SetDiscSetOpener(std::function<void(const std::vector<std::string> &)> open) {
+        m_openDiscSet = std::move(open);
+    }
+    void OpenDiscSet(const std::vector<std::string> &files) {
+        if (m_openDiscSet) {
+            m_openDiscSet(files);
+        }
+    }
+
+    // The inputs as they stand now, for planning elsewhere with the same numbers.
+    calc::TextControls Inputs() const;
 
     // The caption, made from the program's one version record.
     static QString Caption();
@@ -42,6 +58,10 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     void SetItemIndex(calc::Control control, int index) override;
     void ShowErrorMessageBox(const std::string &message) override;
     void ShowErrorDialog(const std::string &sentence) override;
+
+  signals:
+    // A calculation ran: the inputs may have changed.
+    void Calculated();
 
   public slots:
     void ExitBtnClick();
@@ -63,6 +83,10 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     void IgnoreMaxChkBoxClick();
     void SizeEditChange();
 
+  protected:
+    // The background's menu: "Plan a disc set...".
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
   private:
     // A calculation control's widget and the property that holds its text.
     struct ControlWidget {
@@ -80,6 +104,7 @@ class TMainForm : public TForm, public Ui::TMainForm, public calc::MainWindowCon
     QString m_noteHint;
     std::array<ControlWidget, calc::kControlNames.size()> m_controls;
     std::function<void()> m_openAbout;
+    std::function<void(const std::vector<std::string> &)> m_openDiscSet;
 };
 
 extern TMainForm *MainForm;

@@ -63,7 +63,7 @@ class DropFilter : public QObject {
                         target = child;
                     }
                 }
-                if (SetRunningTimeFromFiles(m_form, paths)) {
+                if (TakeFiles(m_form, paths)) {
                     m_reportOwner = target;
                     m_report = m_form.StatusBar1->PanelText();
                 }
@@ -119,6 +119,16 @@ bool SetRunningTimeFromFiles(TMainForm &form, const std::vector<std::string> &pa
                                                            form.DecimalSeparator());
     form.DurationEdit->setText(QString::fromStdString(minutes));
     form.StatusBar1->setPanelText(QFile::decodeName(media::Summary(sources).c_str()));
+    return true;
+}
+
+bool TakeFiles(TMainForm &form, const std::vector<std::string> &paths) {
+    if (!SetRunningTimeFromFiles(form, paths)) {
+        return false;
+    }
+    if (paths.size() > 1) {
+        form.OpenDiscSet(paths);
+    }
     return true;
 }
 

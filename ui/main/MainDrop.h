@@ -15,6 +15,9 @@ namespace discplan {
 // whether the files were read.
 bool SetRunningTimeFromFiles(TMainForm &form, const std::vector<std::string> &paths);
 
+// As SetRunningTimeFromFiles; more than one file read also opens them as a disc set.
+bool TakeFiles(TMainForm &form, const std::vector<std::string> &paths);
+
 // Lets the window take local files dropped anywhere on it, fields included.
 void AcceptDroppedFiles(TMainForm &form);
 

@@ -1,0 +1,285 @@
+#include "ui/set/DiscPicture.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "calc/Conversions.h"
+
+namespace discplan {
+
+namespace {
+
+using Part = DiscPicture::Part;
+
+constexpr std::array<Part, 5> kLegendParts{Part::Video, Part::Audio, Part::Multiplexing,
+                                           Part::Authoring, Part::Free};
+
+// A swatch and its name, in the legend.
+struct Swatch {
+    int side = 0;
+    int gap = 0;
+};
+
+Swatch SwatchFor(const QFontMetrics &metrics) {
+    return {metrics.height() * 3 / 4, metrics.height() / 2};
+}
+
+}  // namespace
+
+QString MegabytesText(std::int64_t bytes, const std::string &separator) {
+    char digits[48];
+    const auto end = std::to_chars(digits, digits + sizeof digits,
+                                   static_cast<double>(bytes) / 1048576.0,
+                                   std::chars_format::fixed, 1)
+                         .ptr;
+    return DiscPicture::tr("%1 MB").arg(QString::fromStdString(
+        calc::WithDecimalSeparator(std::string(digits, end), separator)));
+}
+
+QString DescribeBudget(int disc, const handoff::DiscBudget &budget, const std::string &separator) {
+    const auto mb = [&](std::int64_t bytes) { return MegabytesText(bytes, separator); };
+    const QString parts =
+        DiscPicture::tr("Disc %1: video %2, audio %3, multiplexing %4, authoring %5")
+            .arg(disc)
+            .arg(mb(budget.videoBytes), mb(budget.audioBytes), mb(budget.multiplexingBytes),
+                 mb(budget.authoringBytes));
+    const std::int64_t left = budget.LeftBytes();
+    if (left < 0) {
+        return DiscPicture::tr("%1, %2 over the disc").arg(parts, mb(-left));
+    }
+    return DiscPicture::tr("%1, %2 free").arg(parts, mb(left));
+}
+
+DiscPicture::DiscPicture(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DiscPicture::SetBudget(int disc, const handoff::DiscBudget &budget,
+                            const std::string &separator) {
+    m_disc = disc;
+    m_budget = budget;
+    m_separator = separator;
+    Describe();
+    update();
+}
+
+void DiscPicture::Describe() {
+    setAccessibleName(tr("Disc %1").arg(m_disc));
+    setAccessibleDescription(DescribeBudget(m_disc, m_budget, m_separator));
+    setToolTip(accessibleDescription());
+}
+
+QColor DiscPicture::ColorOf(Part part, const QPalette &palette) {
+    // Hues that keep apart from each other and from both a light and a dark window.
+    switch (part) {
+        case Part::Video:
+            return QColor(0x3a, 0x7b, 0xd5);
+        case Part::Audio:
+            return QColor(0x2e, 0x9e, 0x5b);
+        case Part::Multiplexing:
+            return QColor(0xe0, 0x9a, 0x1f);
+        case Part::Authoring:
+            return QColor(0x9b, 0x59, 0xb6);
+        case Part::Free:
+            return palette.color(QPalette::Base);
+        case Part::Over:
+            return QColor(0xd9, 0x30, 0x25);
+    }
+    return {};
+}
+
+QString DiscPicture::NameOf(Part part) {
+    switch (part) {
+        case Part::Video:
+            return tr("Video");
+        case Part::Audio:
+            return tr("Audio");
+        case Part::Multiplexing:
+            return tr("Multiplexing");
+        case Part::Authoring:
+            return tr("Authoring");
+        case Part::Free:
+            return tr("Free");
+        case Part::Over:
+            return tr("Over the disc");
+    }
+    return {};
+}
+
+QSize DiscPicture::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.averageCharWidth() * 60, metrics.height() * 4};
+}
+
+QSize DiscPicture::minimumSizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.averageCharWidth() * 20, metrics.height() * 4};
+}
+
+void DiscPicture::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void DiscPicture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QFontMetrics metrics = fontMetrics();
+    const QPalette &colors = palette();
+    const int line = metrics.height();
+    // The bar, with room above for the image's mark and below for what is left.
+    const QRect bar(1, line / 2, width() - 2, line * 2);
+    const double disc = static_cast<double>(std::max<std::int64_t>(m_budget.discBytes, 1));
+    const double whole = std::max(disc, static_cast<double>(m_budget.imageBytes));
+    const auto x = [&](double bytes) {
+        return bar.left() + static_cast<int>(bytes / whole * bar.width() + 0.5);
+    };
+    const int discEdge = x(disc);
+
+    struct Span {
+        Part part;
+        std::int64_t bytes;
+    };
+    const std::array<Span, 4> spans{{{Part::Video, m_budget.videoBytes},
+                                     {Part::Audio, m_budget.audioBytes},
+                                     {Part::Multiplexing, m_budget.multiplexingBytes},
+                                     {Part::Authoring, m_budget.authoringBytes}}};
+    painter.fillRect(QRect(QPoint(bar.left(), bar.top()), QPoint(discEdge, bar.bottom())),
+                     ColorOf(Part::Free, colors));
+    double start = 0;
+    for (const Span &span : spans) {
+        const double end = start + static_cast<double>(std::max<std::int64_t>(span.bytes, 0));
+        const QRect part(QPoint(x(start), bar.top()), QPoint(x(end) - 1, bar.bottom()));
+        painter.fillRect(part, ColorOf(span.part, colors));
+        const QString figure = MegabytesText(span.bytes, m_separator);
+        if (metrics.horizontalAdvance(figure) + line < part.width()) {
+            painter.setPen(Qt::white);
+            painter.drawText(part, Qt::AlignCenter, figure);
+        }
+        start = end;
+    }
+    // Past the disc's edge: red, hatched, whatever its part.
+    if (m_budget.LeftBytes() < 0) {
+        const QRect over(QPoint(discEdge, bar.top()), QPoint(bar.right(), bar.bottom()));
+        painter.fillRect(over, ColorOf(Part::Over, colors));
+        painter.fillRect(over, QBrush(QColor(255, 255, 255, 110), Qt::BDiagPattern));
+    }
+    // The disc's outline, its edge and the image's edge.
+    painter.setPen(QPen(colors.color(QPalette::WindowText), 1));
+    painter.drawRect(QRect(QPoint(bar.left(), bar.top()), QPoint(discEdge, bar.bottom())));
+    const int imageEdge = x(static_cast<double>(m_budget.imageBytes));
+    QPen mark(colors.color(QPalette::WindowText), 2);
+    painter.setPen(mark);
+    painter.drawLine(imageEdge, bar.top() - line / 3, imageEdge, bar.bottom() + line / 3);
+    QPainterPath arrow;
+    arrow.moveTo(imageEdge - line / 3, bar.top() - line / 2);
+    arrow.lineTo(imageEdge + line / 3, bar.top() - line / 2);
+    arrow.lineTo(imageEdge, bar.top() - line / 6);
+    arrow.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(arrow, colors.color(QPalette::WindowText));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // What is left, or what must go, under the bar's right end.
+    const std::int64_t left = m_budget.LeftBytes();
+    const QString words = left < 0 ? tr("%1 over the disc").arg(MegabytesText(-left, m_separator))
+                                   : tr("%1 free").arg(MegabytesText(left, m_separator));
+    const QRect under(bar.left(), bar.bottom() + line / 3, bar.width(), line + line / 2);
+    painter.setPen(left < 0 ? ColorOf(Part::Over, colors) : colors.color(QPalette::WindowText));
+    QFont font = painter.font();
+    font.setBold(left < 0);
+    painter.setFont(font);
+    painter.drawText(under, Qt::AlignRight | Qt::AlignVCenter, words);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = colors.color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+DiscLegend::DiscLegend(QWidget *parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    QStringList names;
+    for (Part part : kLegendParts) {
+        names << DiscPicture::NameOf(part);
+    }
+    names << DiscPicture::tr("Image's edge");
+    setAccessibleName(tr("Legend"));
+    setAccessibleDescription(names.join(QStringLiteral(", ")));
+}
+
+QSize DiscLegend::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    int width = 0;
+    const Swatch swatch = SwatchFor(metrics);
+    for (Part part : kLegendParts) {
+        width += swatch.side + swatch.gap / 2 + metrics.horizontalAdvance(DiscPicture::NameOf(part)) +
+                 swatch.gap * 2;
+    }
+    width += swatch.side + metrics.horizontalAdvance(DiscPicture::tr("Image's edge"));
+    return {width, metrics.height() + 4};
+}
+
+int DiscLegend::heightForWidth(int width) const {
+    return const_cast<DiscLegend *>(this)->Layout(width, false);
+}
+
+void DiscLegend::paintEvent(QPaintEvent *) {
+    Layout(width(), true);
+}
+
+// Lays the entries out in lines as wide as `width`; draws them when asked. Returns the height.
+int DiscLegend::Layout(int width, bool draw) {
+    const QFontMetrics metrics = fontMetrics();
+    const Swatch swatch = SwatchFor(metrics);
+    const int line = metrics.height() + 4;
+    std::optional<QPainter> painter;
+    if (draw) {
+        painter.emplace(this);
+    }
+    int xAt = 0;
+    int yAt = 0;
+    const auto entry = [&](const QString &name, const std::function<void(QRect)> &mark) {
+        const int wide = swatch.side + swatch.gap / 2 + metrics.horizontalAdvance(name);
+        if (xAt > 0 && xAt + wide > width) {
+            xAt = 0;
+            yAt += line;
+        }
+        if (painter) {
+            mark(QRect(xAt, yAt + (line - swatch.side) / 2, swatch.side, swatch.side));
+            painter->setPen(palette().color(QPalette::WindowText));
+            painter->drawText(QRect(xAt + swatch.side + swatch.gap / 2, yAt, wide, line),
+                              Qt::AlignLeft | Qt::AlignVCenter, name);
+        }
+        xAt += wide + swatch.gap * 2;
+    };
+    for (Part part : kLegendParts) {
+        entry(DiscPicture::NameOf(part), [&](QRect box) {
+            painter->fillRect(box, DiscPicture::ColorOf(part, palette()));
+            painter->setPen(palette().color(QPalette::WindowText));
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+        });
+    }
+    entry(DiscPicture::tr("Image's edge"), [&](QRect box) {
+        painter->setPen(QPen(palette().color(QPalette::WindowText), 2));
+        painter->drawLine(box.center().x(), box.top(), box.center().x(), box.bottom());
+    });
+    return yAt + line;
+}
+
+}  // namespace discplan
