@@ -75,7 +75,7 @@ HandOff FfmpegHandOff(const calc::Results &results, calc::MediaId media,
     plan.tracks = *results.tracks;
     plan.audioKbps = plan.tracks > 0 ? *results.audioKbps : 0;
     plan.tv = request.tv.value_or(handoff::IsNtscRate(frameRate) ? handoff::TvStandard::Ntsc
-                                                        : handoff::TvStandard::Pal);
+                                                                 : handoff::TvStandard::Pal);
     plan.input = request.input.value_or(kInputPlaceholder);
     plan.output = request.output.value_or("");
     plan.overwrite = request.overwrite;

@@ -42,8 +42,9 @@ handoff::SetInputs SetInputsOf(const Options &options, const Request &request, c
     inputs.controls = calc::TextControls(separator);
     Prepare(options, inputs.controls);
     inputs.separator = separator;
-    inputs.tv = request.tv.value_or(handoff::IsNtscRate(titles.frameRate) ? handoff::TvStandard::Ntsc
-                                                                 : handoff::TvStandard::Pal);
+    inputs.tv =
+        request.tv.value_or(handoff::IsNtscRate(titles.frameRate) ? handoff::TvStandard::Ntsc
+                                                                  : handoff::TvStandard::Pal);
     return inputs;
 }
 

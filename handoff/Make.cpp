@@ -82,8 +82,7 @@ std::optional<MendedPass> ReadMend(const std::filesystem::path &dir, const Step 
     return std::nullopt;
 }
 
-std::optional<std::int64_t> MendedBitrate(const std::filesystem::path &dir,
-                                          const Step &planned) {
+std::optional<std::int64_t> MendedBitrate(const std::filesystem::path &dir, const Step &planned) {
     if (planned.kind != StepKind::Pass2) {
         return std::nullopt;
     }
@@ -95,16 +94,15 @@ std::optional<std::int64_t> MendedBitrate(const std::filesystem::path &dir,
 }
 
 // Written whole under another name first: a run stopped halfway leaves the old record or none.
-void KeepMendedBitrate(const std::filesystem::path &dir, const Step &step,
-                       std::int64_t planned, std::int64_t bitrate) {
+void KeepMendedBitrate(const std::filesystem::path &dir, const Step &step, std::int64_t planned,
+                       std::int64_t bitrate) {
     const std::filesystem::path record = MendRecord(dir, step);
     const std::filesystem::path partial = record.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::trunc);
         out << planned << " " << bitrate << "\n";
         if (!out.flush()) {
-            throw RunError(
-                Say("Could not write '%1'", {Verbatim(partial.string())}).Local());
+            throw RunError(Say("Could not write '%1'", {Verbatim(partial.string())}).Local());
         }
     }
     std::filesystem::rename(partial, record);
@@ -128,9 +126,8 @@ bool MendFit(const MakeRun &run, int disc, std::vector<Step> &passes) {
                     {step.outputs.front(), FileBytes(run.runner.Dir() / step.outputs.front())});
             }
         }
-        const Fit fit =
-            CheckFit(files, run.job.media, static_cast<double>(plan.discBytes), 1,
-                              static_cast<double>(plan.milliseconds) / 1000);
+        const Fit fit = CheckFit(files, run.job.media, static_cast<double>(plan.discBytes), 1,
+                                 static_cast<double>(plan.milliseconds) / 1000);
         const std::int64_t over =
             fit.neededSectors * fit.sectorBytes - (plan.discBytes - plan.freeBytes);
         if (over <= 0) {
@@ -148,8 +145,7 @@ bool MendFit(const MakeRun &run, int disc, std::vector<Step> &passes) {
         const std::int64_t bitrate = BitrateOf(*largest);
         const auto lower = static_cast<std::int64_t>(
             std::ceil(static_cast<double>(over) * 8 / largest->seconds + bitrate * kMendMargin));
-        const Step again =
-            WithBitrate(*largest, std::max<std::int64_t>(bitrate - lower, 1));
+        const Step again = WithBitrate(*largest, std::max<std::int64_t>(bitrate - lower, 1));
         run.sink.Told(
             Say("Disc %1: the encodes come to %2 KB too much; the second pass of %3 "
                 "again at %4 bits/second",
@@ -190,7 +186,6 @@ void MakeDisc(const DiscJob &job, const std::vector<Step> &steps, int disc, Runn
     }
 }
 
-
 void MakeDiscs(const DiscJob &job, Runner &runner, MakeSink &sink) {
     runner.Prepare();
     const std::vector<Step> steps = MakeSteps(job);
@@ -214,10 +209,10 @@ text::Message DescribeStep(const Step &step, int discs, int titles) {
     switch (step.kind) {
         case StepKind::Pass1:
         case StepKind::Pass2:
-            return Say("%1, title %2 of %3 (%4), pass %5",
-                       {disc, Verbatim(std::to_string(step.title)),
-                        Verbatim(std::to_string(titles)), Verbatim(step.titleName),
-                        Verbatim(step.kind == StepKind::Pass1 ? "1" : "2")});
+            return Say(
+                "%1, title %2 of %3 (%4), pass %5",
+                {disc, Verbatim(std::to_string(step.title)), Verbatim(std::to_string(titles)),
+                 Verbatim(step.titleName), Verbatim(step.kind == StepKind::Pass1 ? "1" : "2")});
         case StepKind::Author:
             return Say("%1: authoring", {disc});
         case StepKind::Image:

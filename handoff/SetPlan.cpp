@@ -241,9 +241,9 @@ DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std
     disc.discBytes = Bytes(std::floor(*engine.discBytes));
     disc.freeBytes = Bytes(std::floor(engine.freeBytes.value_or(0)));
     const std::int64_t limit = disc.discBytes - disc.freeBytes;
-    disc.bitrateBps = chosenBps ? *chosenBps
-                                : FittingBitrate(titles, onDisc, inputs, engine,
-                                                 *engine.bitrateBps, limit);
+    disc.bitrateBps =
+        chosenBps ? *chosenBps
+                  : FittingBitrate(titles, onDisc, inputs, engine, *engine.bitrateBps, limit);
     if (disc.bitrateBps <= 0) {
         NoRoom(titles, onDisc,
                static_cast<double>(Predict(titles, onDisc, inputs, engine, 1).image - limit));

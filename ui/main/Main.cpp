@@ -2,8 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QIcon>
-#include <QMenu>
 #include <QImageReader>
+#include <QMenu>
 #include <QPixmap>
 #include <QSignalBlocker>
 
@@ -180,11 +180,13 @@ calc::TextControls TMainForm::Inputs() const {
         if (info.output) {
             continue;
         }
-        inputs.SetText(info.control, Text(info.control));
+        // The index first: choosing an item also sets its text, which may since have been
+        // typed over.
         const int index = ItemIndex(info.control);
         if (index >= 0) {
             inputs.SetItemIndex(info.control, index);
         }
+        inputs.SetText(info.control, Text(info.control));
     }
     inputs.ignoreMax = IgnoreMaxChecked();
     return inputs;

@@ -29,8 +29,7 @@ class DiscMaker::Sink : public handoff::MakeSink {
     void Told(const text::Message &sentence) override {
         const QString words = QString::fromStdString(sentence.Local());
         QMetaObject::invokeMethod(
-            &m_maker, [maker = &m_maker, words] { emit maker->Told(words); },
-            Qt::QueuedConnection);
+            &m_maker, [maker = &m_maker, words] { emit maker->Told(words); }, Qt::QueuedConnection);
     }
 
   private:
@@ -50,9 +49,9 @@ class DiscMaker::Sink : public handoff::MakeSink {
     void Post(const handoff::Step &step, double fraction) {
         const bool counted = m_finished.count(step.Key()) > 0;
         const double done =
-            m_total > 0 ? std::clamp((m_done + (counted ? 0 : fraction * Weight(step))) / m_total,
-                                     0.0, 1.0)
-                        : 0;
+            m_total > 0
+                ? std::clamp((m_done + (counted ? 0 : fraction * Weight(step))) / m_total, 0.0, 1.0)
+                : 0;
         const QString words = QString::fromStdString(
             handoff::DescribeStep(step, static_cast<int>(m_maker.m_job.plan.discs.size()),
                                   static_cast<int>(m_maker.m_job.titles.size()))

@@ -35,12 +35,12 @@ Swatch SwatchFor(const QFontMetrics &metrics) {
 
 QString MegabytesText(std::int64_t bytes, const std::string &separator) {
     char digits[48];
-    const auto end = std::to_chars(digits, digits + sizeof digits,
-                                   static_cast<double>(bytes) / 1048576.0,
-                                   std::chars_format::fixed, 1)
-                         .ptr;
-    return DiscPicture::tr("%1 MB").arg(QString::fromStdString(
-        calc::WithDecimalSeparator(std::string(digits, end), separator)));
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
+                      std::chars_format::fixed, 1)
+            .ptr;
+    return DiscPicture::tr("%1 MB").arg(
+        QString::fromStdString(calc::WithDecimalSeparator(std::string(digits, end), separator)));
 }
 
 QString DescribeBudget(int disc, const handoff::DiscBudget &budget, const std::string &separator) {
@@ -228,8 +228,8 @@ QSize DiscLegend::sizeHint() const {
     int width = 0;
     const Swatch swatch = SwatchFor(metrics);
     for (Part part : kLegendParts) {
-        width += swatch.side + swatch.gap / 2 + metrics.horizontalAdvance(DiscPicture::NameOf(part)) +
-                 swatch.gap * 2;
+        width += swatch.side + swatch.gap / 2 +
+                 metrics.horizontalAdvance(DiscPicture::NameOf(part)) + swatch.gap * 2;
     }
     width += swatch.side + metrics.horizontalAdvance(DiscPicture::tr("Image's edge"));
     return {width, metrics.height() + 4};

@@ -34,6 +34,7 @@
 #include "handoff/Make.h"
 #include "handoff/TvStandard.h"
 #include "media/Reader.h"
+#include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "ui/set/DiscMaker.h"
 #include "ui/set/DiscPicture.h"
@@ -78,6 +79,13 @@ QString Kbps(std::int64_t kbps) {
 
 DiscSetWindow::DiscSetWindow(std::function<std::optional<SetContext>()> context, QWidget *parent)
     : QWidget(parent, Qt::Window), m_context(std::move(context)) {
+    confirmStop = [this] {
+        return QMessageBox::question(this, windowTitle(),
+                                     tr("The discs are still being made. Stop making them and "
+                                        "close the window? What was finished is kept."),
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
     setWindowTitle(tr("Disc set"));
     setObjectName(QStringLiteral("DiscSetWindow"));
     setAcceptDrops(true);
@@ -95,8 +103,8 @@ void DiscSetWindow::Build() {
     layout->addWidget(BuildTitles(), 2);
     layout->addWidget(BuildDiscs(), 3);
     layout->addWidget(BuildMaking());
-    resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 90,
-                                       fontMetrics().height() * 36)));
+    resize(sizeHint().expandedTo(
+        QSize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 44)));
 }
 
 QWidget *DiscSetWindow::BuildTitles() {
@@ -187,7 +195,6 @@ QWidget *DiscSetWindow::BuildDiscs() {
     problemLabel = new QLabel(box);
     problemLabel->setWordWrap(true);
     problemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    problemLabel->setForegroundRole(QPalette::BrightText);
     layout->addWidget(problemLabel);
     layout->addWidget(new DiscLegend(box));
     auto *scroll = new QScrollArea(box);
@@ -260,9 +267,8 @@ std::vector<SetTitle> DiscSetWindow::Read(const std::vector<std::string> &files)
         }
     }
     if (!problems.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("These files were left out:") + QStringLiteral("\n\n") +
-                                 problems.join(QLatin1Char('\n')));
+        platform::ShowErrorDialog(tr("These files were left out:") + QStringLiteral("\n\n") +
+                                  problems.join(QLatin1Char('\n')));
     }
     return read;
 }
@@ -290,9 +296,8 @@ void DiscSetWindow::AddFiles(const std::vector<std::string> &files) {
 void DiscSetWindow::ShowTitles() {
     titleList->clear();
     for (const SetTitle &title : m_titles) {
-        auto *item = new QTreeWidgetItem(
-            titleList, {Shown(title.path), Clock(title.milliseconds),
-                        QString::number(title.audioTracks)});
+        auto *item = new QTreeWidgetItem(titleList, {Shown(title.path), Clock(title.milliseconds),
+                                                     QString::number(title.audioTracks)});
         item->setToolTip(0, QFile::decodeName(title.path.c_str()));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -314,8 +319,8 @@ void DiscSetWindow::UpdateButtons() {
     upButton->setEnabled(!making && !selected.isEmpty() && first > 0);
     downButton->setEnabled(!making && !selected.isEmpty() &&
                            last < titleList->topLevelItemCount() - 1);
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             discsChoice, fewestChoice, ownBitrateCheck, titleList}) {
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{discsChoice, fewestChoice, ownBitrateCheck, titleList}) {
         control->setEnabled(!making);
     }
     discsBox->setEnabled(!making && discsChoice->isChecked());
@@ -325,7 +330,7 @@ void DiscSetWindow::UpdateButtons() {
                            std::none_of(m_pictures.begin(), m_pictures.end(),
                                         [](DiscPicture *picture) { return picture->Overflows(); }));
     copyButton->setEnabled(m_plan.has_value() && !m_plan->discs.empty());
-    cancelButton->setEnabled(making && m_maker && !m_maker->Running() ? false : making);
+    cancelButton->setEnabled(making);
 }
 
 void DiscSetWindow::MoveSelected(int by) {
@@ -349,8 +354,8 @@ void DiscSetWindow::MoveSelected(int by) {
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         if (chosen[i]) {
             titleList->topLevelItem(static_cast<int>(i))->setSelected(true);
-            titleList->setCurrentItem(titleList->topLevelItem(static_cast<int>(i)),
-                                      0, QItemSelectionModel::NoUpdate);
+            titleList->setCurrentItem(titleList->topLevelItem(static_cast<int>(i)), 0,
+                                      QItemSelectionModel::NoUpdate);
         }
     }
     Replan();
@@ -369,8 +374,8 @@ void DiscSetWindow::RemoveSelected() {
     m_titles = std::move(kept);
     ShowTitles();
     if (titleList->topLevelItemCount() > 0 && firstRemoved >= 0) {
-        titleList->setCurrentItem(titleList->topLevelItem(
-            std::min(firstRemoved, titleList->topLevelItemCount() - 1)));
+        titleList->setCurrentItem(
+            titleList->topLevelItem(std::min(firstRemoved, titleList->topLevelItemCount() - 1)));
     }
     Replan();
 }
@@ -398,7 +403,7 @@ std::vector<DiscPicture *> DiscSetWindow::Pictures() const {
 }
 
 bool DiscSetWindow::Making() const {
-    return m_maker != nullptr && m_maker->Running();
+    return m_making;
 }
 
 void DiscSetWindow::Replan() {
@@ -429,8 +434,8 @@ void DiscSetWindow::Replan() {
             if (ownBitrateCheck->isChecked()) {
                 const std::int64_t perKilobit =
                     plan.discs.front().engine.bitsPerKilobit.value_or(1000);
-                plan = handoff::AtBitrate(titles, plan, inputs,
-                                          ownBitrateBox->value() * perKilobit);
+                plan =
+                    handoff::AtBitrate(titles, plan, inputs, ownBitrateBox->value() * perKilobit);
             }
             m_plan = std::move(plan);
         } catch (const handoff::SetError &failure) {
@@ -446,10 +451,11 @@ void DiscSetWindow::ShowInputs() {
         return;
     }
     const calc::TextControls &c = m_used->controls;
-    const auto text = [&](calc::Control control) { return QString::fromStdString(c.Text(control)); };
+    const auto text = [&](calc::Control control) {
+        return QString::fromStdString(c.Text(control));
+    };
     inputsLabel->setText(
-        tr("From the main window: %1, discs of %2 %3, %4 audio track(s) of %5 kbit/s, %6 %3 "
-           "kept free")
+        tr("From the main window: %1, discs of %2 %3, audio %4 × %5 kbit/s, %6 MB kept free")
             .arg(QString::fromLatin1(calc::MediaTypeOf(m_used->media).name),
                  text(calc::Control::SizeEdit), text(calc::Control::SizeBox),
                  text(calc::Control::NumTracksEdit), text(calc::Control::AudioBox),
@@ -462,6 +468,12 @@ void DiscSetWindow::ShowPlan() {
         delete item;
     }
     m_pictures.clear();
+    // A red that reads on a light and on a dark window.
+    QPalette warning = problemLabel->palette();
+    warning.setColor(QPalette::WindowText, palette().color(QPalette::Window).lightness() < 128
+                                               ? QColor(0xff, 0x8a, 0x80)
+                                               : QColor(0xb3, 0x26, 0x1e));
+    problemLabel->setPalette(warning);
     problemLabel->setText(m_problem);
     problemLabel->setVisible(!m_problem.isEmpty());
     if (m_plan) {
@@ -538,8 +550,7 @@ void DiscSetWindow::CopyCommands() {
 
 void DiscSetWindow::ChooseFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("An empty folder for the disc images"), QString(),
-        QFileDialog::ShowDirsOnly);
+        this, tr("An empty folder for the disc images"), QString(), QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty()) {
         MakeIn(folder);
     }
@@ -551,8 +562,8 @@ void DiscSetWindow::MakeIn(const QString &folder) {
         return;
     }
     m_folder = folder;
-    m_maker = std::make_unique<DiscMaker>(std::move(*job),
-                                          std::filesystem::path(QFile::encodeName(folder).toStdString()));
+    m_maker = std::make_unique<DiscMaker>(
+        std::move(*job), std::filesystem::path(QFile::encodeName(folder).toStdString()));
     connect(m_maker.get(), &DiscMaker::Stepped, this, [this](const QString &words, double done) {
         stepLabel->setText(words);
         progressBar->setValue(static_cast<int>(done * 1000));
@@ -601,6 +612,7 @@ void DiscSetWindow::MakeIn(const QString &folder) {
     resultLabel->clear();
     stepLabel->setText(tr("Starting…"));
     openButton->setEnabled(true);
+    m_making = true;
     m_maker->Start();
     UpdateButtons();
     cancelButton->setEnabled(true);
@@ -608,6 +620,7 @@ void DiscSetWindow::MakeIn(const QString &folder) {
 }
 
 void DiscSetWindow::MakingFinished() {
+    m_making = false;
     UpdateButtons();
     cancelButton->setEnabled(false);
     emit MakingEnded();
@@ -633,13 +646,8 @@ void DiscSetWindow::closeEvent(QCloseEvent *event) {
         event->accept();
         return;
     }
-    const auto answer = QMessageBox::question(
-        this, windowTitle(),
-        tr("The discs are still being made. Stop making them and close the window? What was "
-           "finished is kept."),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     event->ignore();
-    if (answer == QMessageBox::Yes && Making()) {
+    if (confirmStop() && Making()) {
         m_closeAfterRun = true;
         m_maker->Cancel();
         stepLabel->setText(tr("Stopping…"));

@@ -73,6 +73,7 @@ class DiscSetWindow : public QWidget {
     // Why there is no plan, in words; empty when there is one.
     QString Problem() const;
     std::vector<DiscPicture *> Pictures() const;
+    // From "Make disc images" until the window has shown how the run ended.
     bool Making() const;
     // The folder the last run made its discs in.
     const QString &Folder() const { return m_folder; }
@@ -99,6 +100,9 @@ class DiscSetWindow : public QWidget {
     QProgressBar *progressBar = nullptr;
     QLabel *stepLabel = nullptr;
     QLabel *resultLabel = nullptr;
+
+    // Asked when the window is closed while discs are being made: true to stop and close.
+    std::function<bool()> confirmStop;
 
     // Makes the discs in `folder` (which must be empty or made by an earlier run).
     void MakeIn(const QString &folder);
@@ -142,6 +146,7 @@ class DiscSetWindow : public QWidget {
     std::vector<DiscPicture *> m_pictures;
     std::unique_ptr<DiscMaker> m_maker;
     QString m_folder;
+    bool m_making = false;  // from the start of a run until the window has its end
     bool m_replanAfterRun = false;
     bool m_closeAfterRun = false;
 };

@@ -1,0 +1,149 @@
+// Making the discs from the "Disc set" window: the same steps as discplan-calc --make, run in
+// the background with progress, cancelled with what finished kept, and started again.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Windows.h"
+#include "tests/support/UiTest.h"
+#include "ui/main/Main.h"
+#include "ui/set/DiscSet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using discplan::DiscSetWindow;
+
+std::string File(const char *name) {
+    return std::string(DISCPLAN_MEDIA_FILES) + "/" + name;
+}
+
+class DiscSetMakeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        discplan::CreateWindows(".");
+        uitest::ShowAndActivate(MainForm);
+        // Small discs: the clips fill them at the media's maximum.
+        MainForm->SizeBox->setItemIndex(1);
+        MainForm->FreeSpaceEdit->setText("0");
+        MainForm->SizeEdit->setText("20");
+        window = discplan::EnsureDiscSetWindow();
+        window->SetFiles({File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")});
+        window->discsBox->setValue(2);
+        window->show();
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::path(DISCPLAN_ENCODE_WORK) / test->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        QObject::connect(window->progressBar, &QProgressBar::valueChanged,
+                         [this](int value) { progress.push_back(value); });
+    }
+    void TearDown() override { discplan::DestroyWindows(); }
+
+    bool WaitForEnd(int seconds = 300) {
+        return uitest::WaitFor([this] { return !window->Making(); }, seconds * 1000);
+    }
+
+    DiscSetWindow *window = nullptr;
+    fs::path folder;
+    std::vector<int> progress;
+};
+
+TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
+    ASSERT_TRUE(window->makeButton->isEnabled());
+    window->MakeIn(QString::fromStdString(folder.string()));
+    EXPECT_TRUE(window->Making());
+    EXPECT_TRUE(window->cancelButton->isEnabled());
+    EXPECT_FALSE(window->makeButton->isEnabled());
+    EXPECT_FALSE(window->addButton->isEnabled());
+    // The window answers while the tools run.
+    QStringList steps;
+    ASSERT_TRUE(uitest::WaitFor(
+        [&] {
+            if (steps.isEmpty() || steps.back() != window->stepLabel->text()) {
+                steps << window->stepLabel->text();
+            }
+            return !window->Making();
+        },
+        300'000));
+    EXPECT_EQ(window->stepLabel->text(), "The disc images are made.");
+    EXPECT_TRUE(steps.join('\n').contains("Disc 2 of 2, title 3 of 3 (")) << steps.join('\n').toStdString();
+    EXPECT_EQ(window->progressBar->value(), window->progressBar->maximum());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(progress.size(), 3u);
+    for (const char *image : {"disc-1.iso", "disc-2.iso"}) {
+        ASSERT_TRUE(fs::exists(folder / image)) << image;
+        EXPECT_LE(fs::file_size(folder / image), 20u * 1048576);
+        EXPECT_TRUE(window->resultLabel->text().contains(QString(image) + ": "));
+    }
+    EXPECT_EQ(window->resultLabel->text().count(", fits"), 2) << window->resultLabel->text().toStdString();
+    EXPECT_TRUE(window->openButton->isEnabled());
+    EXPECT_FALSE(window->cancelButton->isEnabled());
+    EXPECT_TRUE(window->makeButton->isEnabled());
+}
+
+TEST_F(DiscSetMakeTest, CancelKeepsTheFinishedTitlesAndAgainGoesOn) {
+    window->MakeIn(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(uitest::WaitFor([&] { return window->stepLabel->text().contains("title 2 of 3"); },
+                                300'000));
+    QTest::mouseClick(window->cancelButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(window->stepLabel->text().startsWith("Cancelled.")) << window->stepLabel->text().toStdString();
+    // The first title's encode is kept, nothing of the second looks finished, and no image.
+    EXPECT_TRUE(fs::exists(folder / "disc-1" / "01-dvd.mpg"));
+    EXPECT_FALSE(fs::exists(folder / "disc-1.iso"));
+    EXPECT_FALSE(fs::exists(folder / "disc-1" / "02-part2.mpg") &&
+                 fs::exists(folder / ".discplan-make" / "disc1-title2-pass2"));
+    const auto kept = fs::last_write_time(folder / "disc-1" / "01-dvd.mpg");
+
+    window->MakeIn(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window->stepLabel->text(), "The disc images are made.");
+    EXPECT_EQ(fs::last_write_time(folder / "disc-1" / "01-dvd.mpg"), kept);
+    EXPECT_TRUE(fs::exists(folder / "disc-1.iso"));
+    EXPECT_TRUE(fs::exists(folder / "disc-2.iso"));
+}
+
+TEST_F(DiscSetMakeTest, ClosingWhileMakingAsksFirst) {
+    window->MakeIn(QString::fromStdString(folder.string()));
+    int asked = 0;
+    window->confirmStop = [&] {
+        ++asked;
+        return false;
+    };
+    window->close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Making());
+
+    window->confirmStop = [&] {
+        ++asked;
+        return true;
+    };
+    window->close();
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(uitest::WaitFor([&] { return !window->isVisible(); }));
+    EXPECT_FALSE(fs::exists(folder / "disc-2.iso"));
+}
+
+TEST_F(DiscSetMakeTest, AFolderWithSomethingElseInItIsRefused) {
+    fs::create_directories(folder);
+    { std::ofstream(folder / "holiday.txt") << "mine\n"; }
+    window->MakeIn(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(window->stepLabel->text().startsWith("The disc images could not"));
+    EXPECT_FALSE(window->resultLabel->text().isEmpty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The "Disc set" window as a user meets it: files dropped on the main window, titles moved,
+// each disc's picture and its words, a disc that overflows, the window following the main
+// window, and every control reachable from the keyboard.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <charconv>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Windows.h"
+#include "handoff/SetPlan.h"
+#include "media/Reader.h"
+#include "tests/support/UiTest.h"
+#include "ui/main/Main.h"
+#include "ui/set/DiscPicture.h"
+#include "ui/set/DiscSet.h"
+
+namespace {
+
+using discplan::DiscSetWindow;
+
+const QString kFiles = QStringLiteral(DISCPLAN_MEDIA_FILES);
+
+std::string File(const char *name) {
+    return (kFiles + "/" + name).toStdString();
+}
+
+bool Drop(QWidget *target, const std::vector<const char *> &names, QPoint at = {250, 200}) {
+    QList<QUrl> urls;
+    for (const char *name : names) {
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(File(name))));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// Megabytes as the window writes them, worked out here on their own.
+std::string Mb(std::int64_t bytes, char separator) {
+    char digits[48];
+    const auto end = std::to_chars(digits, digits + sizeof digits,
+                                   static_cast<double>(bytes) / 1048576.0,
+                                   std::chars_format::fixed, 1)
+                         .ptr;
+    std::string text(digits, end);
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text + " MB";
+}
+
+std::vector<std::vector<std::size_t>> Split(const handoff::SetPlan &plan) {
+    std::vector<std::vector<std::size_t>> split;
+    for (const handoff::DiscPlan &disc : plan.discs) {
+        split.push_back(disc.titles);
+    }
+    return split;
+}
+
+std::vector<std::string> Names(const DiscSetWindow &window) {
+    std::vector<std::string> names;
+    for (const discplan::SetTitle &title : window.Titles()) {
+        names.push_back(title.path.substr(title.path.rfind('/') + 1));
+    }
+    return names;
+}
+
+class DiscSetTest : public ::testing::Test {
+  protected:
+    void Open(const char *separator = ".") {
+        discplan::CreateWindows(separator);
+        uitest::ShowAndActivate(MainForm);
+    }
+    void TearDown() override { discplan::DestroyWindows(); }
+
+    DiscSetWindow &Set() { return *discplan::ExistingDiscSetWindow(); }
+
+    // Writes a main window field as typing would, its change handler included.
+    static void Enter(TEdit *field, const char *text) { field->setText(QString::fromUtf8(text)); }
+};
+
+TEST_F(DiscSetTest, DroppingSeveralFilesOpensTheSetInOrderAndOneFileDoesNot) {
+    Open();
+    uitest::DialogRecorder boxes;
+    ASSERT_TRUE(Drop(MainForm->BckGrndImage, {"dvd.mpg"}));
+    EXPECT_EQ(discplan::ExistingDiscSetWindow(), nullptr);
+
+    ASSERT_TRUE(Drop(MainForm->BckGrndImage, {"part2.mpg", "dvd.mpg", "ac3.mkv"}));
+    ASSERT_NE(discplan::ExistingDiscSetWindow(), nullptr);
+    EXPECT_TRUE(Set().isVisible());
+    EXPECT_EQ(Names(Set()), (std::vector<std::string>{"part2.mpg", "dvd.mpg", "ac3.mkv"}));
+    ASSERT_EQ(Set().titleList->topLevelItemCount(), 3);
+    EXPECT_EQ(Set().titleList->topLevelItem(0)->text(0), "part2.mpg");
+    EXPECT_EQ(Set().titleList->topLevelItem(0)->text(1), "0:00:02");
+    EXPECT_EQ(Set().titleList->topLevelItem(0)->text(2), "1");
+    // The main window still gets the total running time.
+    EXPECT_EQ(MainForm->StatusBar1->PanelText(), "3 files, 0:00:08");
+    ASSERT_TRUE(Set().Plan().has_value());
+    EXPECT_EQ(Set().Pictures().size(), 1u);
+    EXPECT_EQ(boxes.Dialogs(), std::vector<uitest::RecordedDialog>{});
+}
+
+TEST_F(DiscSetTest, MovingATitleChangesTheSplit) {
+    Open();
+    discplan::EnsureDiscSetWindow()->SetFiles(
+        {File("dvd.mpg"), File("ac3.mkv"), File("part2.mpg")});
+    Set().discsBox->setValue(2);
+    ASSERT_TRUE(Set().Plan().has_value()) << Set().Problem().toStdString();
+    // 3 s, 3 s, 2 s on two discs: the longest disc is shortest with the first alone.
+    EXPECT_EQ(Split(*Set().Plan()), (std::vector<std::vector<std::size_t>>{{0}, {1, 2}}));
+
+    Set().titleList->clearSelection();
+    Set().titleList->topLevelItem(2)->setSelected(true);
+    EXPECT_FALSE(Set().downButton->isEnabled());
+    QTest::mouseClick(Set().upButton, Qt::LeftButton);
+    QTest::mouseClick(Set().upButton, Qt::LeftButton);
+    EXPECT_EQ(Names(Set()), (std::vector<std::string>{"part2.mpg", "dvd.mpg", "ac3.mkv"}));
+    EXPECT_FALSE(Set().upButton->isEnabled());  // the moved title stays chosen, now first
+    // 2 s, 3 s, 3 s: now the last is alone.
+    EXPECT_EQ(Split(*Set().Plan()), (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
+
+    QTest::mouseClick(Set().removeButton, Qt::LeftButton);
+    EXPECT_EQ(Names(Set()), (std::vector<std::string>{"dvd.mpg", "ac3.mkv"}));
+    EXPECT_EQ(Split(*Set().Plan()), (std::vector<std::vector<std::size_t>>{{0}, {1}}));
+}
+
+// The picture's words are the planner's own figures, in the user's decimal symbol.
+class DescriptionTest : public DiscSetTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DescriptionTest, SaysThePlannersFigures) {
+    const char separator = GetParam()[0];
+    Open(GetParam());
+    const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
+    discplan::EnsureDiscSetWindow()->SetFiles(files);
+    Set().discsBox->setValue(2);
+
+    std::vector<handoff::Title> titles;
+    for (const std::string &file : files) {
+        titles.push_back({file, (media::ReadFile(file).microseconds + 500) / 1000});
+    }
+    const handoff::SetPlan plan = handoff::PlanOnDiscs(
+        titles, {calc::MediaId::DVD, MainForm->Inputs(), GetParam(), handoff::TvStandard::Pal},
+        2);
+    ASSERT_EQ(Set().Pictures().size(), plan.discs.size());
+    for (std::size_t d = 0; d < plan.discs.size(); ++d) {
+        const handoff::DiscBudget b = handoff::BudgetOf(plan.discs[d]);
+        EXPECT_EQ(b.videoBytes + b.audioBytes + b.multiplexingBytes + b.authoringBytes,
+                  b.imageBytes);
+        const std::string expected =
+            "Disc " + std::to_string(d + 1) + ": video " + Mb(b.videoBytes, separator) +
+            ", audio " + Mb(b.audioBytes, separator) + ", multiplexing " +
+            Mb(b.multiplexingBytes, separator) + ", authoring " +
+            Mb(b.authoringBytes, separator) + ", " + Mb(b.discBytes - b.imageBytes, separator) +
+            " free";
+        discplan::DiscPicture *picture = Set().Pictures()[d];
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(picture);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Description).toStdString(), expected);
+        EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), "Disc " + std::to_string(d + 1));
+        EXPECT_FALSE(picture->Overflows());
+    }
+    EXPECT_TRUE(Set().makeButton->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, DescriptionTest, ::testing::Values(".", ","));
+
+// Red pixels in the right tenth of the picture's bar.
+int RedAtTheEnd(discplan::DiscPicture *picture) {
+    const QImage image = picture->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = image.width() * 9 / 10; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 140 && c.blue() < 140 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+TEST_F(DiscSetTest, ABitrateThatOverflowsShowsRedAndTheOverflow) {
+    Open();
+    MainForm->SizeBox->setItemIndex(1);  // MB
+    Enter(MainForm->FreeSpaceEdit, "0");
+    Enter(MainForm->SizeEdit, "5");
+    discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg")});
+    Set().resize(700, 700);
+    ASSERT_EQ(Set().Pictures().size(), 1u);
+    discplan::DiscPicture *fits = Set().Pictures()[0];
+    EXPECT_FALSE(fits->Overflows());
+    EXPECT_EQ(RedAtTheEnd(fits), 0);
+
+    Set().ownBitrateCheck->setChecked(true);
+    Set().ownBitrateBox->setValue(20000);
+    ASSERT_EQ(Set().Pictures().size(), 1u);
+    discplan::DiscPicture *over = Set().Pictures()[0];
+    ASSERT_TRUE(over->Overflows());
+    const handoff::DiscBudget &b = over->Budget();
+    EXPECT_EQ(b.discBytes, 5 * 1048576);
+    // 3 s at 20000 kbit/s is some 7.5 MB of video alone.
+    EXPECT_GT(b.imageBytes, b.videoBytes);
+    EXPECT_GE(b.videoBytes, 7'000'000);
+    const std::string overflow = Mb(b.imageBytes - b.discBytes, '.') + " over the disc";
+    EXPECT_TRUE(over->accessibleDescription().toStdString().ends_with(", " + overflow))
+        << over->accessibleDescription().toStdString();
+    EXPECT_GT(RedAtTheEnd(over), 100);
+    // Discs that would not fit are not made.
+    EXPECT_FALSE(Set().makeButton->isEnabled());
+    EXPECT_TRUE(Set().copyButton->isEnabled());
+}
+
+TEST_F(DiscSetTest, FollowsTheMainWindow) {
+    Open();
+    discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg"), File("ac3.mkv")});
+    const std::int64_t before = Set().Plan()->discs.front().discBytes;
+    MainForm->SizeBox->setItemIndex(1);
+    Enter(MainForm->SizeEdit, "700");
+    ASSERT_TRUE(Set().Plan().has_value());
+    EXPECT_NE(Set().Plan()->discs.front().discBytes, before);
+    EXPECT_EQ(Set().Plan()->discs.front().discBytes, 700 * 1048576);
+    EXPECT_TRUE(Set().inputsLabel->text().contains("discs of 700 MB"));
+
+    // Discs too small for the titles: a sentence naming the title, and no plan.
+    Enter(MainForm->SizeEdit, "0.5");
+    EXPECT_FALSE(Set().Plan().has_value());
+    EXPECT_TRUE(Set().Problem().contains("dvd.mpg")) << Set().Problem().toStdString();
+    EXPECT_FALSE(Set().problemLabel->isHidden());
+    EXPECT_FALSE(Set().makeButton->isEnabled());
+
+    // The fewest discs for a bitrate.
+    Enter(MainForm->SizeEdit, "700");
+    Set().fewestChoice->setChecked(true);
+    Set().fewestBox->setValue(9000);
+    ASSERT_TRUE(Set().Plan().has_value()) << Set().Problem().toStdString();
+    for (const handoff::DiscPlan &disc : Set().Plan()->discs) {
+        EXPECT_GE(disc.bitrateKbps, 9000);
+    }
+}
+
+TEST_F(DiscSetTest, EveryButtonHasItsOwnMnemonic) {
+    Open();
+    DiscSetWindow *window = discplan::EnsureDiscSetWindow();
+    std::set<QChar> letters;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        const QString text = button->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << text.toStdString();
+        EXPECT_TRUE(letters.insert(text.at(amp + 1).toCaseFolded()).second)
+            << text.toStdString();
+    }
+}
+
+TEST_F(DiscSetTest, UnreadableFilesAreNamedAndLeftOut) {
+    Open();
+    uitest::DialogRecorder boxes;
+    discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg"), File("text.mkv")});
+    EXPECT_EQ(Names(Set()), std::vector<std::string>{"dvd.mpg"});
+    ASSERT_EQ(boxes.Dialogs().size(), 1u);
+    EXPECT_TRUE(boxes.Dialogs()[0].text.contains("text.mkv"));
+}
+
+}  // namespace
