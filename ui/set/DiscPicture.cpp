@@ -60,6 +60,8 @@ QString DescribeBudget(int disc, const handoff::DiscBudget &budget, const std::s
 DiscPicture::DiscPicture(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A scroll area squeezes its contents below their hints; the text under the bar needs it.
+    setMinimumHeight(sizeHint().height());
 }
 
 void DiscPicture::SetBudget(int disc, const handoff::DiscBudget &budget,
@@ -116,16 +118,17 @@ QString DiscPicture::NameOf(Part part) {
 
 QSize DiscPicture::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.averageCharWidth() * 60, metrics.height() * 4};
+    return {metrics.averageCharWidth() * 60, metrics.height() * 5};
 }
 
 QSize DiscPicture::minimumSizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.averageCharWidth() * 20, metrics.height() * 4};
+    return {metrics.averageCharWidth() * 20, metrics.height() * 5};
 }
 
 void DiscPicture::changeEvent(QEvent *event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        setMinimumHeight(sizeHint().height());
         updateGeometry();
         update();
     }
@@ -139,11 +142,12 @@ void DiscPicture::paintEvent(QPaintEvent *) {
     const QPalette &colors = palette();
     const int line = metrics.height();
     // The bar, with room above for the image's mark and below for what is left.
-    const QRect bar(1, line / 2, width() - 2, line * 2);
+    // The outline is drawn one pixel right of and below its rectangle: room is kept for it.
+    const QRect bar(1, line / 2 + 2, width() - 4, line * 2);
     const double disc = static_cast<double>(std::max<std::int64_t>(m_budget.discBytes, 1));
     const double whole = std::max(disc, static_cast<double>(m_budget.imageBytes));
     const auto x = [&](double bytes) {
-        return bar.left() + static_cast<int>(bytes / whole * bar.width() + 0.5);
+        return bar.left() + static_cast<int>(bytes / whole * (bar.width() - 1) + 0.5);
     };
     const int discEdge = x(disc);
 
@@ -195,7 +199,7 @@ void DiscPicture::paintEvent(QPaintEvent *) {
     const std::int64_t left = m_budget.LeftBytes();
     const QString words = left < 0 ? tr("%1 over the disc").arg(MegabytesText(-left, m_separator))
                                    : tr("%1 free").arg(MegabytesText(left, m_separator));
-    const QRect under(bar.left(), bar.bottom() + line / 3, bar.width(), line + line / 2);
+    const QRect under(bar.left(), bar.bottom() + line / 3, bar.width(), line + line / 3);
     painter.setPen(left < 0 ? ColorOf(Part::Over, colors) : colors.color(QPalette::WindowText));
     QFont font = painter.font();
     font.setBold(left < 0);

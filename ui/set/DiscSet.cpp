@@ -100,11 +100,11 @@ void DiscSetWindow::Build() {
     inputsLabel = new QLabel(this);
     inputsLabel->setWordWrap(true);
     layout->addWidget(inputsLabel);
-    layout->addWidget(BuildTitles(), 2);
-    layout->addWidget(BuildDiscs(), 3);
+    layout->addWidget(BuildTitles(), 1);
+    layout->addWidget(BuildDiscs(), 4);
     layout->addWidget(BuildMaking());
     resize(sizeHint().expandedTo(
-        QSize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 44)));
+        QSize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 56)));
 }
 
 QWidget *DiscSetWindow::BuildTitles() {
@@ -413,6 +413,7 @@ void DiscSetWindow::Replan() {
     }
     m_used = m_context ? m_context() : std::nullopt;
     m_plan.reset();
+    m_fitted.reset();
     m_problem.clear();
     ShowInputs();
     if (!m_used) {
@@ -431,6 +432,7 @@ void DiscSetWindow::Replan() {
                 discsChoice->isChecked()
                     ? handoff::PlanOnDiscs(titles, inputs, discsBox->value())
                     : handoff::PlanFewestDiscs(titles, inputs, fewestBox->value());
+            m_fitted = plan;
             if (ownBitrateCheck->isChecked()) {
                 const std::int64_t perKilobit =
                     plan.discs.front().engine.bitsPerKilobit.value_or(1000);
@@ -490,7 +492,11 @@ void DiscSetWindow::ShowPlan() {
                                   .arg(count)
                                   .arg(names.join(QStringLiteral(", ")), Clock(disc.milliseconds),
                                        Kbps(disc.bitrateKbps));
-            if (disc.loweredByBps > 0) {
+            if (ownBitrateCheck->isChecked() && m_fitted) {
+                heading += QStringLiteral(" ") +
+                           tr("(your own; the plan gives %1)")
+                               .arg(Kbps(m_fitted->discs[static_cast<std::size_t>(d)].bitrateKbps));
+            } else if (disc.loweredByBps > 0) {
                 heading += QStringLiteral(" ") +
                            tr("(lowered by %1 bit/s so that the image fits)")
                                .arg(QString::fromStdString(calc::WholeToText(disc.loweredByBps)));

@@ -140,6 +140,7 @@ class DiscSetWindow : public QWidget {
     std::optional<SetContext> m_used;  // what the plan shown was made from
     std::vector<SetTitle> m_titles;
     std::optional<handoff::SetPlan> m_plan;
+    std::optional<handoff::SetPlan> m_fitted;  // the plan before a bitrate of the user's own
     QString m_problem;
     QWidget *m_discs = nullptr;
     QVBoxLayout *m_discsLayout = nullptr;

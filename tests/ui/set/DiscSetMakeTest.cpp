@@ -76,7 +76,8 @@ TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
         },
         300'000));
     EXPECT_EQ(window->stepLabel->text(), "The disc images are made.");
-    EXPECT_TRUE(steps.join('\n').contains("Disc 2 of 2, title 3 of 3 (")) << steps.join('\n').toStdString();
+    EXPECT_TRUE(steps.join('\n').contains("Disc 2 of 2, title 3 of 3 ("))
+        << steps.join('\n').toStdString();
     EXPECT_EQ(window->progressBar->value(), window->progressBar->maximum());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.size(), 3u);
@@ -85,7 +86,8 @@ TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
         EXPECT_LE(fs::file_size(folder / image), 20u * 1048576);
         EXPECT_TRUE(window->resultLabel->text().contains(QString(image) + ": "));
     }
-    EXPECT_EQ(window->resultLabel->text().count(", fits"), 2) << window->resultLabel->text().toStdString();
+    EXPECT_EQ(window->resultLabel->text().count(", fits"), 2)
+        << window->resultLabel->text().toStdString();
     EXPECT_TRUE(window->openButton->isEnabled());
     EXPECT_FALSE(window->cancelButton->isEnabled());
     EXPECT_TRUE(window->makeButton->isEnabled());
@@ -97,7 +99,8 @@ TEST_F(DiscSetMakeTest, CancelKeepsTheFinishedTitlesAndAgainGoesOn) {
                                 300'000));
     QTest::mouseClick(window->cancelButton, Qt::LeftButton);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(window->stepLabel->text().startsWith("Cancelled.")) << window->stepLabel->text().toStdString();
+    EXPECT_TRUE(window->stepLabel->text().startsWith("Cancelled."))
+        << window->stepLabel->text().toStdString();
     // The first title's encode is kept, nothing of the second looks finished, and no image.
     EXPECT_TRUE(fs::exists(folder / "disc-1" / "01-dvd.mpg"));
     EXPECT_FALSE(fs::exists(folder / "disc-1.iso"));

@@ -5,12 +5,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -57,10 +61,10 @@ bool Drop(QWidget *target, const std::vector<const char *> &names, QPoint at = {
 // Megabytes as the window writes them, worked out here on their own.
 std::string Mb(std::int64_t bytes, char separator) {
     char digits[48];
-    const auto end = std::to_chars(digits, digits + sizeof digits,
-                                   static_cast<double>(bytes) / 1048576.0,
-                                   std::chars_format::fixed, 1)
-                         .ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
+                      std::chars_format::fixed, 1)
+            .ptr;
     std::string text(digits, end);
     std::replace(text.begin(), text.end(), '.', separator);
     return text + " MB";
@@ -156,8 +160,7 @@ TEST_P(DescriptionTest, SaysThePlannersFigures) {
         titles.push_back({file, (media::ReadFile(file).microseconds + 500) / 1000});
     }
     const handoff::SetPlan plan = handoff::PlanOnDiscs(
-        titles, {calc::MediaId::DVD, MainForm->Inputs(), GetParam(), handoff::TvStandard::Pal},
-        2);
+        titles, {calc::MediaId::DVD, MainForm->Inputs(), GetParam(), handoff::TvStandard::Pal}, 2);
     ASSERT_EQ(Set().Pictures().size(), plan.discs.size());
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
         const handoff::DiscBudget b = handoff::BudgetOf(plan.discs[d]);
@@ -166,9 +169,8 @@ TEST_P(DescriptionTest, SaysThePlannersFigures) {
         const std::string expected =
             "Disc " + std::to_string(d + 1) + ": video " + Mb(b.videoBytes, separator) +
             ", audio " + Mb(b.audioBytes, separator) + ", multiplexing " +
-            Mb(b.multiplexingBytes, separator) + ", authoring " +
-            Mb(b.authoringBytes, separator) + ", " + Mb(b.discBytes - b.imageBytes, separator) +
-            " free";
+            Mb(b.multiplexingBytes, separator) + ", authoring " + Mb(b.authoringBytes, separator) +
+            ", " + Mb(b.discBytes - b.imageBytes, separator) + " free";
         discplan::DiscPicture *picture = Set().Pictures()[d];
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(picture);
         ASSERT_NE(reader, nullptr);
@@ -261,9 +263,48 @@ TEST_F(DiscSetTest, EveryButtonHasItsOwnMnemonic) {
         const QString text = button->text();
         const qsizetype amp = text.indexOf(QLatin1Char('&'));
         ASSERT_GE(amp, 0) << text.toStdString();
-        EXPECT_TRUE(letters.insert(text.at(amp + 1).toCaseFolded()).second)
-            << text.toStdString();
+        EXPECT_TRUE(letters.insert(text.at(amp + 1).toCaseFolded()).second) << text.toStdString();
     }
+}
+
+TEST_F(DiscSetTest, TheBackgroundMenuOpensTheSetFromTheKeyboardOrTheMouse) {
+    Open();
+    std::vector<std::vector<std::string>> opened;
+    MainForm->SetDiscSetOpener(
+        [&](const std::vector<std::string> &files) { opened.push_back(files); });
+    QStringList offered;
+    for (QContextMenuEvent::Reason reason :
+         {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction *action : menu->actions()) {
+                offered << action->text();
+            }
+            menu->setActiveAction(menu->actions().front());
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(reason, QPoint(300, 30), MainForm->mapToGlobal(QPoint(300, 30)));
+        QApplication::sendEvent(MainForm, &event);
+    }
+    EXPECT_EQ(offered, QStringList({"Plan a disc set…", "Plan a disc set…"}));
+    // No files yet: the set window asks for them itself.
+    EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{}, {}}));
+}
+
+TEST_F(DiscSetTest, CopyCommandsPutsTheWholeSetOnTheClipboard) {
+    Open();
+    discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg"), File("part2.mpg")});
+    Set().discsBox->setValue(2);
+    QTest::mouseClick(Set().copyButton, Qt::LeftButton);
+    const QString script = QApplication::clipboard()->text();
+    EXPECT_EQ(script, Set().Commands());
+    EXPECT_TRUE(script.startsWith("#!/bin/sh")) << script.left(40).toStdString();
+    EXPECT_TRUE(script.contains("dvdauthor"));
+    for (const char *made : {"disc-1.iso", "disc-2.iso", "01-dvd.mpg", "02-part2.mpg"}) {
+        EXPECT_TRUE(script.contains(made)) << made;
+    }
+    EXPECT_TRUE(script.contains("file:" + QString::fromStdString(File("dvd.mpg"))));
 }
 
 TEST_F(DiscSetTest, UnreadableFilesAreNamedAndLeftOut) {
