@@ -4,6 +4,8 @@
 // or over a neighbour, and its mnemonics reach the same controls.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -25,6 +27,7 @@
 #include "text/Translate.h"
 #include "ui/about/About.h"
 #include "ui/main/Main.h"
+#include "ui/set/DiscSet.h"
 
 namespace {
 
@@ -224,6 +227,50 @@ TEST_P(TranslatedWindows, KeepTheStoredLayoutAndMnemonics) {
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, TranslatedWindows,
                          ::testing::Values("de", "es", "fr", "it", "nl", "pl", "pt_BR", "ru"),
                          [](const auto &info) { return std::string(info.param); });
+
+// The disc set window is laid out by Qt: it grows with longer words rather than clipping them,
+// and its mnemonics stay one letter each, in every language.
+std::set<std::string> SetWindowFaults() {
+    std::set<std::string> faults;
+    discplan::CreateWindows();
+    uitest::ShowAndActivate(MainForm);
+    discplan::DiscSetWindow *window = discplan::EnsureDiscSetWindow();
+    window->show();
+    QApplication::processEvents();
+    std::set<QChar> letters;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        const QString text = button->text();
+        const std::string name = text.toStdString();
+        if (button->width() < button->sizeHint().width()) {
+            faults.insert(name + " clips its text");
+        }
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= text.size()) {
+            faults.insert(name + " has no mnemonic");
+        } else if (!letters.insert(text.at(amp + 1).toCaseFolded()).second) {
+            faults.insert(name + " shares its mnemonic");
+        }
+    }
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->wordWrap() && label->isVisible() && label->width() < label->sizeHint().width()) {
+            faults.insert(label->text().toStdString() + " is clipped");
+        }
+    }
+    if (!window->rect().contains(window->childrenRect())) {
+        faults.insert("the window does not hold its controls");
+    }
+    discplan::DestroyWindows();
+    return faults;
+}
+
+TEST_P(TranslatedWindows, TheDiscSetWindowGrowsAndKeepsItsMnemonics) {
+    const UseLanguage language(GetParam());
+    EXPECT_EQ(SetWindowFaults(), std::set<std::string>{});
+}
+
+TEST(TranslatedWindowFaults, TheEnglishDiscSetWindowHasNoFault) {
+    EXPECT_EQ(SetWindowFaults(), std::set<std::string>{});
+}
 
 // The checks above must be able to fail: a caption too long for its place is caught.
 TEST(TranslatedWindowFaults, ATooLongCaptionIsCaught) {
