@@ -5,10 +5,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -252,7 +252,8 @@ std::set<std::string> SetWindowFaults() {
         }
     }
     for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->wordWrap() && label->isVisible() && label->width() < label->sizeHint().width()) {
+        if (!label->wordWrap() && label->isVisible() &&
+            label->width() < label->sizeHint().width()) {
             faults.insert(label->text().toStdString() + " is clipped");
         }
     }

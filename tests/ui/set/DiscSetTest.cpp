@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -22,6 +23,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Windows.h"
 #include "handoff/SetPlan.h"
@@ -182,6 +185,38 @@ TEST_P(DescriptionTest, SaysThePlannersFigures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, DescriptionTest, ::testing::Values(".", ","));
+
+// The window and discplan-calc --set plan the same files alike, to the byte.
+TEST_F(DiscSetTest, AgreesWithTheCommandsSetPlan) {
+    Open();
+    const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
+    discplan::EnsureDiscSetWindow()->SetFiles(files);
+    Set().discsBox->setValue(2);
+    QStringList arguments{"--media", "DVD", "--discs", "2", "--json", "--set"};
+    for (const std::string &file : files) {
+        arguments << QString::fromStdString(file);
+    }
+    QProcess calc;
+    calc.start(QStringLiteral(DISCPLAN_CALC_EXE), arguments);
+    ASSERT_TRUE(calc.waitForFinished(60000));
+    const nlohmann::json result = nlohmann::json::parse(calc.readAllStandardOutput().toStdString());
+    ASSERT_TRUE(result["ok"].get<bool>()) << result.dump();
+    const nlohmann::json &discs = result["set"]["discs"];
+    ASSERT_EQ(discs.size(), Set().Pictures().size());
+    for (std::size_t d = 0; d < discs.size(); ++d) {
+        const handoff::DiscBudget &b = Set().Pictures()[d]->Budget();
+        const nlohmann::json &disc = discs[d];
+        EXPECT_EQ(b.videoBytes, disc["video_bytes"].get<std::int64_t>());
+        EXPECT_EQ(b.audioBytes, disc["audio_bytes"].get<std::int64_t>());
+        EXPECT_EQ(b.multiplexingBytes + b.authoringBytes,
+                  disc["multiplexing_and_authoring_bytes"].get<std::int64_t>());
+        EXPECT_EQ(b.imageBytes, disc["predicted_image_bytes"].get<std::int64_t>());
+        EXPECT_EQ(b.discBytes, disc["disc_bytes"].get<std::int64_t>());
+        EXPECT_EQ(b.LeftBytes(), disc["free_bytes"].get<std::int64_t>());
+        EXPECT_EQ(Set().Plan()->discs[d].bitrateBps, disc["bitrate_bps"].get<std::int64_t>());
+        EXPECT_EQ(Set().Plan()->discs[d].titles.size(), disc["titles"].size());
+    }
+}
 
 // Red pixels in the right tenth of the picture's bar.
 int RedAtTheEnd(discplan::DiscPicture *picture) {

@@ -5,9 +5,9 @@
 //   set_screenshot OUT.png [--discs N] [--own-kbps K] [--dark] FILE...
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPalette>
 #include <QSpinBox>
-#include <QCheckBox>
 
 #include <cstdio>
 #include <cstring>
