@@ -39,6 +39,7 @@ QString MegabytesText(std::int64_t bytes, const std::string &separator) {
         std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
                       std::chars_format::fixed, 1)
             .ptr;
+    // TRANSLATORS: %1 is a number of megabytes with one decimal; MB is the unit symbol.
     return DiscPicture::tr("%1 MB").arg(
         QString::fromStdString(calc::WithDecimalSeparator(std::string(digits, end), separator)));
 }
@@ -46,14 +47,19 @@ QString MegabytesText(std::int64_t bytes, const std::string &separator) {
 QString DescribeBudget(int disc, const handoff::DiscBudget &budget, const std::string &separator) {
     const auto mb = [&](std::int64_t bytes) { return MegabytesText(bytes, separator); };
     const QString parts =
+        // TRANSLATORS: what a screen reader says of a disc's picture. %1 is the disc's number,
+        // %2 ... %5 sizes such as "4012.3 MB".
         DiscPicture::tr("Disc %1: video %2, audio %3, multiplexing %4, authoring %5")
             .arg(disc)
             .arg(mb(budget.videoBytes), mb(budget.audioBytes), mb(budget.multiplexingBytes),
                  mb(budget.authoringBytes));
     const std::int64_t left = budget.LeftBytes();
     if (left < 0) {
+        // TRANSLATORS: %1 is the sentence before ("Disc 1: video ..."), %2 the size by which
+        // the disc's image is larger than the disc.
         return DiscPicture::tr("%1, %2 over the disc").arg(parts, mb(-left));
     }
+    // TRANSLATORS: %1 is the sentence before ("Disc 1: video ..."), %2 the size left free.
     return DiscPicture::tr("%1, %2 free").arg(parts, mb(left));
 }
 
@@ -105,8 +111,11 @@ QString DiscPicture::NameOf(Part part) {
         case Part::Audio:
             return tr("Audio");
         case Part::Multiplexing:
+            // TRANSLATORS: a part of a disc's picture: what the container format adds to the
+            // video and audio.
             return tr("Multiplexing");
         case Part::Authoring:
+            // TRANSLATORS: a part of a disc's picture: the disc's file system and menus.
             return tr("Authoring");
         case Part::Free:
             return tr("Free");
@@ -197,6 +206,7 @@ void DiscPicture::paintEvent(QPaintEvent *) {
 
     // What is left, or what must go, under the bar's right end.
     const std::int64_t left = m_budget.LeftBytes();
+    // TRANSLATORS: under a disc's picture; %1 is a size such as "35.2 MB".
     const QString words = left < 0 ? tr("%1 over the disc").arg(MegabytesText(-left, m_separator))
                                    : tr("%1 free").arg(MegabytesText(left, m_separator));
     const QRect under(bar.left(), bar.bottom() + line / 3, bar.width(), line + line / 3);
@@ -222,6 +232,7 @@ DiscLegend::DiscLegend(QWidget *parent) : QWidget(parent) {
     for (Part part : kLegendParts) {
         names << DiscPicture::NameOf(part);
     }
+    // TRANSLATORS: the legend's name of the mark where the disc's predicted image ends.
     names << DiscPicture::tr("Image's edge");
     setAccessibleName(tr("Legend"));
     setAccessibleDescription(names.join(QStringLiteral(", ")));

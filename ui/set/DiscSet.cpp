@@ -72,6 +72,7 @@ QString Clock(std::int64_t milliseconds) {
 
 // A whole number of kbit/s, with the figure the plan gave.
 QString Kbps(std::int64_t kbps) {
+    // TRANSLATORS: %1 is a whole number of kilobits per second; kbit/s is the unit symbol.
     return DiscSetWindow::tr("%1 kbit/s").arg(kbps);
 }
 
@@ -152,7 +153,9 @@ QWidget *DiscSetWindow::BuildDiscs() {
     fewestBox = new QSpinBox(box);
     fewestBox->setRange(1, 100000);
     fewestBox->setValue(4000);
+    // TRANSLATORS: the unit after a number in a field, with its leading space.
     fewestBox->setSuffix(tr(" kbit/s"));
+    // TRANSLATORS: a choice: every disc gets the video bitrate typed beside it, not the plan's.
     ownBitrateCheck = new QCheckBox(tr("&Video bitrate of my own:"), box);
     ownBitrateBox = new QSpinBox(box);
     ownBitrateBox->setRange(1, 100000);
@@ -383,6 +386,7 @@ void DiscSetWindow::RemoveSelected() {
 void DiscSetWindow::AskForFiles() {
     const QStringList files = QFileDialog::getOpenFileNames(
         this, tr("Add titles"), QString(),
+        // TRANSLATORS: the file dialog's filters: translate the names, keep the patterns.
         tr("Video files (*.mkv *.mp4 *.m4v *.avi *.mpg *.mpeg *.vob *.ts *.m2ts *.mov *.webm "
            "*.wmv *.flv *.ogv);;All files (*)"));
     std::vector<std::string> paths;
@@ -457,6 +461,8 @@ void DiscSetWindow::ShowInputs() {
         return QString::fromStdString(c.Text(control));
     };
     inputsLabel->setText(
+        // TRANSLATORS: %1 is the media type (DVD, SVCD...), %2 %3 the disc size and its unit,
+        // %4 the number of audio tracks, %5 the audio bitrate, %6 the megabytes kept free.
         tr("From the main window: %1, discs of %2 %3, audio %4 × %5 kbit/s, %6 MB kept free")
             .arg(QString::fromLatin1(calc::MediaTypeOf(m_used->media).name),
                  text(calc::Control::SizeEdit), text(calc::Control::SizeBox),
@@ -487,17 +493,23 @@ void DiscSetWindow::ShowPlan() {
             for (std::size_t index : disc.titles) {
                 names << Shown(m_titles[index].path);
             }
+            // TRANSLATORS: %1 and %2 are numbers, %3 the disc's titles' file names, %4 its
+            // running time (H:MM:SS), %5 its video bitrate such as "5328 kbit/s".
             QString heading = tr("Disc %1 of %2: %3 (%4), video %5")
                                   .arg(d + 1)
                                   .arg(count)
                                   .arg(names.join(QStringLiteral(", ")), Clock(disc.milliseconds),
                                        Kbps(disc.bitrateKbps));
             if (ownBitrateCheck->isChecked() && m_fitted) {
-                heading += QStringLiteral(" ") +
-                           tr("(your own; the plan gives %1)")
-                               .arg(Kbps(m_fitted->discs[static_cast<std::size_t>(d)].bitrateKbps));
+                heading +=
+                    QStringLiteral(" ") +
+                    // TRANSLATORS: after a bitrate the user typed; %1 is the bitrate the plan
+                    // would give, such as "5328 kbit/s".
+                    tr("(your own; the plan gives %1)")
+                        .arg(Kbps(m_fitted->discs[static_cast<std::size_t>(d)].bitrateKbps));
             } else if (disc.loweredByBps > 0) {
                 heading += QStringLiteral(" ") +
+                           // TRANSLATORS: %1 is a number of bits per second.
                            tr("(lowered by %1 bit/s so that the image fits)")
                                .arg(QString::fromStdString(calc::WholeToText(disc.loweredByBps)));
             }
@@ -550,6 +562,7 @@ void DiscSetWindow::CopyCommands() {
     }
     QApplication::clipboard()->setText(commands);
     stepLabel->setText(
+        // TRANSLATORS: 'discplan-discs' is a folder name and stays as it is.
         tr("The commands are on the clipboard. Run with sh, they make the discs in a new folder "
            "'discplan-discs' in the folder they are run in."));
 }
@@ -597,6 +610,8 @@ void DiscSetWindow::MakeIn(const QString &folder) {
                     const QString name = QString::fromStdString(image.files.front());
                     const QString size = MegabytesText(image.bytes, separator);
                     const QString disc = MegabytesText(image.discBytes, separator);
+                    // TRANSLATORS: %1 is an image file's name, %2 and %3 sizes such as
+                    // "4012.3 MB" (the image's and the disc's), %4 a percentage.
                     lines << (image.fits ? tr("%1: %2 of %3 (%4 %), fits")
                                          : tr("%1: %2 of %3 (%4 %), does not fit"))
                                  .arg(name, size, disc, percent);
