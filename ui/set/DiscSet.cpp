@@ -463,7 +463,8 @@ void DiscSetWindow::ShowInputs() {
     inputsLabel->setText(
         // TRANSLATORS: %1 is the media type (DVD, SVCD...), %2 %3 the disc size and its unit,
         // %4 the number of audio tracks, %5 the audio bitrate, %6 the megabytes kept free.
-        tr("From the main window: %1, discs of %2 %3, audio %4 × %5 kbit/s, %6 MB kept free")
+        tr("From the main window: %1, discs of %2 %3, audio %4 × %5 kbit/s, %6 MB kept free on "
+           "each disc")
             .arg(QString::fromLatin1(calc::MediaTypeOf(m_used->media).name),
                  text(calc::Control::SizeEdit), text(calc::Control::SizeBox),
                  text(calc::Control::NumTracksEdit), text(calc::Control::AudioBox),
@@ -563,8 +564,8 @@ void DiscSetWindow::CopyCommands() {
     QApplication::clipboard()->setText(commands);
     stepLabel->setText(
         // TRANSLATORS: 'discplan-discs' is a folder name and stays as it is.
-        tr("The commands are on the clipboard. Run with sh, they make the discs in a new folder "
-           "'discplan-discs' in the folder they are run in."));
+        tr("The commands are on the clipboard. Run with sh, they make the discs in a folder "
+           "'discplan-discs' (made if missing) in the folder they are run in."));
 }
 
 void DiscSetWindow::ChooseFolder() {
