@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
 #include <utility>
 
 #include "calc/Media.h"
@@ -165,74 +166,136 @@ const OptionRow *OptionOf(Control input) {
 
 namespace {
 
-// The help's table: one line per option, its names, its argument and what it does.
+// The help is laid out for a terminal of 80 columns: no line is longer than this, so none
+// wraps at the terminal's edge.
+constexpr std::size_t kHelpWidth = 79;
+// Where the option table's descriptions start, and their continuation lines.
+constexpr std::size_t kDescriptionColumn = 30;
+
+// The help's table: each option's names and argument, then what it does, wrapped within the
+// description column. A name too wide for its column gets a line of its own.
 std::string OptionLines() {
+    const std::string indent(kDescriptionColumn, ' ');
     std::string lines;
     for (const OptionRow &row : kOptions) {
-        std::string name = std::string(row.shortName != nullptr ? row.shortName : "") +
+        std::string name = "  " + std::string(row.shortName != nullptr ? row.shortName : "") +
                            (row.shortName != nullptr ? ", --" : "--") + row.name;
         if (row.argument != nullptr) {
             name += " " + row.argument();
         }
-        lines += "  " + name + std::string(name.size() < 28 ? 28 - name.size() : 1, ' ') +
-                 text::Tr(row.help) + "\n";
+        const std::vector<std::string> description =
+            WrapText(text::Tr(row.help), kHelpWidth - kDescriptionColumn);
+        const std::size_t width = Columns(name);
+        const bool ownLine = width + 2 > kDescriptionColumn;
+        lines += ownLine ? name + "\n" : name + std::string(kDescriptionColumn - width, ' ');
+        for (std::size_t i = 0; i < description.size(); ++i) {
+            lines += (i > 0 || ownLine ? indent : "") + description[i] + "\n";
+        }
+    }
+    return lines;
+}
+
+// A paragraph of the help wrapped within the terminal's width.
+std::string Paragraph(const std::string &text) {
+    std::string lines;
+    for (const std::string &line : WrapText(text, kHelpWidth)) {
+        lines += line + "\n";
     }
     return lines;
 }
 
 }  // namespace
 
+std::size_t Columns(std::string_view utf8) {
+    // Every byte but a continuation byte (10xxxxxx) starts a character.
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::vector<std::string> WrapText(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    // A line break of the text stands; a final one ends the text.
+    if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    std::size_t start = 0;
+    do {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view paragraph = text.substr(start, end - start);
+        std::string line;
+        std::size_t lineWidth = 0;
+        bool any = false;
+        // Words are separated by spaces alone: a no-break space keeps its words together.
+        for (std::size_t at = 0; at <= paragraph.size();) {
+            const std::size_t space = std::min(paragraph.find(' ', at), paragraph.size());
+            const std::string_view word = paragraph.substr(at, space - at);
+            at = space + 1;
+            if (word.empty()) {
+                continue;
+            }
+            const std::size_t wordWidth = Columns(word);
+            if (any && lineWidth + 1 + wordWidth > width) {
+                lines.push_back(line);
+                line.clear();
+                lineWidth = 0;
+                any = false;
+            }
+            if (any) {
+                line += ' ';
+                ++lineWidth;
+            }
+            line += word;
+            lineWidth += wordWidth;
+            any = true;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    } while (start <= text.size());
+    return lines;
+}
+
 std::string Help() {
-    const std::string help = text::Tr(
-                                 "Usage: discplan-calc [OPTION]...\n"
-                                 "Works out the video bitrate that fills the discs, as "
-                                 "Discplan's window does.\n") +
+    const std::string help = Paragraph(text::Tr("Usage: discplan-calc [OPTION]...\n"
+                                                "Works out the video bitrate that fills the discs, "
+                                                "as Discplan's window does.\n")) +
                              "\n" + OptionLines();
     // Option names, arguments and examples are not translated: the completion reads them here.
     return help + "\n" +
-           text::Tr(
-               "Every option also takes the --name=TEXT form, so that any text can be given, "
-               "an empty\n"
-               "one or one starting with \"-\" included; \"--\" ends the options. Texts are "
-               "used\n"
-               "exactly as typed; numbers use the decimal symbol of the current locale "
-               "(LC_NUMERIC),\n"
-               "the presets' numbers included; scripts that want a point set LC_ALL=C.\n") +
+           Paragraph(text::Tr(
+               "Every option also takes the --name=TEXT form, so that any text can be given, an "
+               "empty one or one starting with \"-\" included; \"--\" ends the options. Texts "
+               "are used exactly as typed; numbers use the decimal symbol of the current locale "
+               "(LC_NUMERIC), the presets' numbers included; scripts that want a point set "
+               "LC_ALL=C.\n")) +
            "\n" +
-           text::Tr(
+           Paragraph(text::Tr(
                "--solve discs gives the fewest discs (1 to 99), --solve duration the longest "
-               "running\n"
-               "time in whole seconds, at which the calculation gives at least --bitrate "
-               "KBPS.\n") +
+               "running time in whole seconds, at which the calculation gives at least "
+               "--bitrate KBPS.\n")) +
            "\n" +
-           text::Tr(
+           Paragraph(text::Tr(
                "--ffmpeg prints only the two commands, pass 1 then pass 2, quoted for a POSIX "
-               "shell;\n"
-               "the input is the --source (INPUT without one). They never replace an existing "
-               "file\n"
-               "unless --overwrite is given. --check-fit takes the files after the options (a "
-               "name\n"
-               "starting with \"-\" after \"--\") and exits 1 when they do not fit.\n") +
+               "shell; the input is the --source (INPUT without one). They never replace an "
+               "existing file unless --overwrite is given. --check-fit takes the files after the "
+               "options (a name starting with \"-\" after \"--\") and exits 1 when they do not "
+               "fit.\n")) +
            "\n" +
-           text::Tr(
+           Paragraph(text::Tr(
                "--source reads a video file's running time (from its container, or estimated "
-               "from its\n"
-               "bitrate); given more than once, the files' total. --source-audio also sets "
-               "--tracks\n"
-               "and --audio from their audio streams, every track at the highest bitrate "
-               "found.\n") +
+               "from its bitrate); given more than once, the files' total. --source-audio also "
+               "sets --tracks and --audio from their audio streams, every track at the highest "
+               "bitrate found.\n")) +
            "\n" +
-           text::Tr(
-               "A --batch line is an object whose keys are the long option names, for "
-               "example\n") +
+           Paragraph(
+               text::Tr("A --batch line is an object whose keys are the long option names, for "
+                        "example\n")) +
            "  {\"media\": \"SVCD\", \"duration\": \"45\", \"ignore-max\": true}\n"
            "\n" +
-           text::Tr(
+           Paragraph(text::Tr(
                "Exit status: 0 when nothing was reported, 1 when the calculation reported a "
-               "failure,\n"
-               "its plan leaves no room for video, a solve found no answer or a --source file "
-               "could\n"
-               "not be read, 2 for a usage error.\n");
+               "failure, its plan leaves no room for video, a solve found no answer or a "
+               "--source file could not be read, 2 for a usage error.\n"));
 }
 
 bool SameName(const std::string &a, const char *b) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/Controls.h"
@@ -72,8 +73,14 @@ const OptionRow *FindOption(const std::string &name);
 // The option that sets an input's text, or null.
 const OptionRow *OptionOf(calc::Control input);
 
-// The help text of --help.
+// The help text of --help, laid out for a terminal of 80 columns in every language.
 std::string Help();
+
+// How many columns a UTF-8 text takes on a terminal: one per character.
+std::size_t Columns(std::string_view utf8);
+// `text` broken at its spaces into lines of at most `width` columns (a word wider than that
+// gets a line of its own); its line breaks stay, a final one ends the text.
+std::vector<std::string> WrapText(std::string_view text, std::size_t width);
 
 bool TakesValue(const std::string &name);
 // The field of a flag option, or null when `name` is none.

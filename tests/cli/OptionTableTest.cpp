@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "calc/Media.h"
 #include "cli/Command.h"
@@ -112,6 +113,41 @@ TEST(OptionTable, EveryMediaTypeListIsTheMediaTable) {
                 << media.name;
         }
     }
+}
+
+struct WrapCase {
+    const char *text;
+    std::size_t width;
+    std::vector<std::string> lines;
+};
+
+// The help's paragraphs and descriptions are broken at spaces, counting characters rather than
+// bytes; a word is never cut.
+TEST(OptionTable, WrapBreaksAtSpacesWithinTheWidth) {
+    const std::vector<WrapCase> cases = {
+        {"", 10, {""}},
+        {"one two three", 13, {"one two three"}},
+        {"one two three", 12, {"one two", "three"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 6, {"one", "two", "three"}},
+        // A word wider than the line stands alone rather than being cut.
+        {"a unbreakableword b", 5, {"a", "unbreakableword", "b"}},
+        // Runs of spaces and spaces at the ends do not make empty words.
+        {"  one   two  ", 20, {"one two"}},
+        // The text's own line breaks stay; a final one ends the text.
+        {"first line\nsecond line\n", 40, {"first line", "second line"}},
+        {"one\n\ntwo", 40, {"one", "", "two"}},
+        // Nine Cyrillic letters take nine columns though they are 18 bytes.
+        {"абвгдеёжз абв", 13, {"абвгдеёжз абв"}},
+        {"абвгдеёжз абв", 12, {"абвгдеёжз", "абв"}},
+        // A no-break space keeps its neighbours on one line.
+        {"sur un shell\u00a0; la suite", 13, {"sur un", "shell\u00a0; la", "suite"}},
+    };
+    for (const WrapCase &c : cases) {
+        EXPECT_EQ(cli::WrapText(c.text, c.width), c.lines) << c.text << " in " << c.width;
+    }
+    EXPECT_EQ(cli::Columns("Größe"), 5U);
+    EXPECT_EQ(cli::Columns("«\u00a0x\u00a0»"), 5U);
 }
 
 TEST(OptionTable, InputsAreSetByOneOptionEach) {
