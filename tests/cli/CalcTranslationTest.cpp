@@ -109,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "MPEG/Authoring-Overhead: 92 MB\n",
                        "„abc“ ist keine gültige Kommazahl.\nBitrate kann nicht berechnet werden.\n"
                        "discplan-calc: --duration: „abc“ ist keine gültige Kommazahl.\n"},
-        TranslatedCase{"LANG=C LC_MESSAGES=fr_FR.UTF-8", "--media Blu-ray", "",
-                       "discplan-calc: type de support introuvable : « Blu-ray » (voir "
-                       "discplan-calc --help)\n"},
+        TranslatedCase{
+            "LANG=C LC_MESSAGES=fr_FR.UTF-8", "--media Blu-ray", "",
+            "discplan-calc: type de support\u00a0: valeur inconnue «\u00a0Blu-ray\u00a0» (voir "
+            "discplan-calc --help)\n"},
         TranslatedCase{"LANG=de_DE.UTF-8 LANGUAGE=ru:de", "--media SVCD",
                        "Общий размер ISO = 10 МБ\n", ""},
         TranslatedCase{"LC_ALL=pt_BR.UTF-8", "--solve discs --bitrate 9000 --duration 600",
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "--media DVD --duration 120 --check-fit /nonexistent/a.mpg", "",
                        "discplan-calc: --check-fit: „/nonexistent/a.mpg“ existiert nicht.\n"},
         TranslatedCase{"LANG=fr_FR.UTF-8", "--media DVD --duration 120 --ffmpeg --tv secam", "",
-                       "discplan-calc: --tv accepte pal ou ntsc, pas « secam » (voir "
+                       "discplan-calc: --tv accepte pal ou ntsc, pas «\u00a0secam\u00a0» (voir "
                        "discplan-calc --help)\n"},
         TranslatedCase{"LANG=ru_RU.UTF-8",
                        "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
