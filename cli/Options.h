@@ -31,6 +31,9 @@ int IndexOf(const Table &table, const std::string &value, const char *what) {
             return static_cast<int>(i);
         }
     }
+    // TRANSLATORS: %1 is what was asked for, already translated: "media type" or "unit"; %2 is the
+    // value typed, which is none of its names. Word it so that either fits, for instance "%1:
+    // unknown value '%2'".
     throw UsageError{text::Substitute(text::Tr("unknown %1 '%2'"), {text::Tr(what), value})};
 }
 

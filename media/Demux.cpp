@@ -201,6 +201,9 @@ std::string Quoted(const std::string &name) {
 [[noreturn]] void FailRead(const Feed &feed, const std::string &name, int error) {
     if (feed.overRead) {
         Fail(Cause::TooLarge, name,
+             // TRANSLATORS: %1 is a video file's name, already in double quotes, here and in the
+             // sentences below. The bounds: the limits of time and memory the program allows the
+             // reading.
              text::TrNoop("%1 could not be read within the bounds this program sets."));
     }
     if (feed.timedOut) {
