@@ -113,6 +113,7 @@ void KeepMendedBitrate(const std::filesystem::path &dir, const handoff::Step &st
         out << planned << " " << bitrate << "\n";
         if (!out.flush()) {
             throw handoff::RunError(
+                // TRANSLATORS: %1 is a file's name.
                 Say("Could not write '%1'", {Verbatim(partial.string())}).Local());
         }
     }
@@ -160,6 +161,8 @@ bool MendFit(MakeRun &run, int disc, std::vector<handoff::Step> &passes) {
         const handoff::Step again =
             WithBitrate(*largest, std::max<std::int64_t>(bitrate - lower, 1));
         run.progress.Tell(
+            // TRANSLATORS: %1 is the disc's number, %2 a number of kilobytes, %3 a title's name, %4
+            // a number of bits per second: the second pass is run again at that lower bitrate.
             Say("Disc %1: the encodes come to %2 KB too much; the second pass of %3 "
                 "again at %4 bits/second",
                 {Verbatim(std::to_string(disc)), Verbatim(calc::WholeToText((over + 1023) / 1024)),
@@ -221,6 +224,8 @@ bool Report(const MakeRun &run, Json &set, std::string &lines) {
             Verbatim(handoff::ImageFiles(run.job.media, disc).front()),
             Megabytes(image, run.separator), Megabytes(plan.discBytes, run.separator),
             Verbatim(calc::WithDecimalSeparator(std::string(percent, end), run.separator))};
+        // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and %3 the disc's, with
+        // their units, %4 a percentage.
         lines += (fits ? Say("%1: %2 of %3 (%4 %), fits", args)
                        : Say("%1: %2 of %3 (%4 %), does not fit", args))
                      .Local() +

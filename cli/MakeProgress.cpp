@@ -41,19 +41,26 @@ std::string TimeLeft(double seconds) {
 }
 
 std::string MakeProgress::What(const handoff::Step &step) const {
+    // TRANSLATORS: A step of --make as its progress line names it: %1 is the disc's number, %2 the
+    // number of discs.
     const text::Message disc = Say(
         "Disc %1 of %2", {Verbatim(std::to_string(step.disc)), Verbatim(std::to_string(m_discs))});
     switch (step.kind) {
         case handoff::StepKind::Pass1:
         case handoff::StepKind::Pass2:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; %2 the title's number, %3 the number of titles,
+            // %4 the title's name, %5 the pass (1 or 2) of the encode.
             return Say("%1, title %2 of %3 (%4), pass %5",
                        {disc, Verbatim(std::to_string(step.title)),
                         Verbatim(std::to_string(m_titles)), Verbatim(step.titleName),
                         Verbatim(step.kind == handoff::StepKind::Pass1 ? "1" : "2")})
                 .Local();
         case handoff::StepKind::Author:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; the step that authors the disc (writes its DVD or
+            // SVCD structure).
             return Say("%1: authoring", {disc}).Local();
         case handoff::StepKind::Image:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; the step that writes the disc's image file.
             return Say("%1: the image", {disc}).Local();
     }
     return disc.Local();
@@ -94,6 +101,8 @@ void MakeProgress::StepProgress(const handoff::Step &step,
     m_lastDraw = now;
     const std::string percent = std::to_string(static_cast<int>(*estimate.fraction * 100));
     const std::string line =
+        // TRANSLATORS: %1 names the step, %2 is the percentage done, %3 the time left
+        // (hours:minutes:seconds).
         estimate.secondsLeft ? Say("%1: %2 %, %3 left", {Verbatim(What(step)), Verbatim(percent),
                                                          Verbatim(TimeLeft(*estimate.secondsLeft))})
                                    .Local()
@@ -113,6 +122,7 @@ void MakeProgress::StepSkipped(const handoff::Step &step) {
         Event(step, "skipped");
     } else {
         Done();
+        // TRANSLATORS: %1 names a step that an earlier run of the same command finished.
         m_stream << Say("%1: already made", {Verbatim(What(step))}).Local() << '\n' << std::flush;
     }
 }

@@ -82,6 +82,7 @@ std::vector<EncodedFile> ReadSizes(const std::vector<std::string> &paths) {
             const int error = errno;
             throw UnusableFile(error == ENOENT
                                    ? text::Say("'%1' does not exist.", {name})
+                                   // TRANSLATORS: %1 is a file's name, %2 the system's reason.
                                    : text::Say("'%1' cannot be read (%2).",
                                                {name, text::Verbatim(std::strerror(error))}));
         }

@@ -103,10 +103,14 @@ std::string Describe(const Step &step) {
     const std::string disc = std::to_string(step.disc);
     switch (step.kind) {
         case StepKind::Pass1:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is a title's name.
             return Substitute(Tr("pass 1 of '%1'"), {step.titleName});
         case StepKind::Pass2:
             return Substitute(Tr("pass 2 of '%1'"), {step.titleName});
         case StepKind::Author:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is the disc's number.
             return Substitute(Tr("the authoring of disc %1"), {disc});
         case StepKind::Image:
             return Substitute(Tr("the image of disc %1"), {disc});
@@ -148,6 +152,8 @@ void CheckNames(const Step &step) {
     for (const std::string &name : NamesOf(step)) {
         if (!IsPlainName(name)) {
             throw RunError(Substitute(
+                // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 is a file name that would
+                // lead out of the folder.
                 Tr("Cannot run %1: '%2' is not a name inside the folder (no leading '/', no "
                    "'..')."),
                 {Describe(step), name}));
@@ -206,6 +212,8 @@ int RemoveInside(const fs::path &dir, const std::string &name) {
 void RemoveAllOf(const fs::path &dir, const Step &step) {
     for (const std::string &name : NamesOf(step)) {
         if (const int error = RemoveInside(dir, name); error != 0) {
+            // TRANSLATORS: %1 is a file's name, %2 names the step that left it ("pass 1 of
+            // 'film'"), %3 is the system's reason.
             throw RunError(Substitute(Tr("Could not remove '%1', left over from %2: %3"),
                                       {name, Describe(step), ErrnoText(error)}));
         }
@@ -249,6 +257,8 @@ void WriteAll(int fd, std::string_view bytes, const std::string &name) {
 void SyncPath(const fs::path &path, int flags) {
     Fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW));
     if (!fd || ::fsync(fd.Get()) != 0) {
+        // TRANSLATORS: %1 is a file's name, %2 the system's reason: the file could not be flushed
+        // to the disk.
         throw RunError(Substitute(Tr("Could not make sure '%1' is on the disk: %2"),
                                   {path.string(), ErrnoText(errno)}));
     }
@@ -494,11 +504,14 @@ std::string StartFailure(const Step &step, const fs::path &dir, const ChildRepor
     const std::string reason = ErrnoText(report.error);
     if (report.stage == static_cast<int>(ChildStage::Exec) && report.error == ENOENT) {
         return Substitute(
+            // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 is a program's name (ffmpeg,
+            // dvdauthor, ...). PATH is the name of the environment variable: keep it.
             Tr("Could not run %1: %2 was not found; install it, or make it reachable through "
                "PATH."),
             {Describe(step), program});
     }
     if (report.stage == static_cast<int>(ChildStage::Exec)) {
+        // TRANSLATORS: %1 names a step, %2 is a program's name, %3 the system's reason.
         return Substitute(Tr("Could not run %1: %2 could not be started: %3."),
                           {Describe(step), program, reason});
     }
@@ -640,6 +653,8 @@ void ChildWatch::PollOnce() {
     if (::poll(fds, count, piped ? kPollMilliseconds : kEndPollMilliseconds) < 0 &&
         errno != EINTR) {
         throw RunError(
+            // TRANSLATORS: %1 names a step, %2 is the system's reason: its progress could not be
+            // read.
             Substitute(Tr("Could not follow %1: %2."), {Describe(m_step), ErrnoText(errno)}));
     }
     const auto ready = [&](int index) { return index >= 0 && fds[index].revents != 0; };
@@ -704,6 +719,8 @@ std::string FailureReason(int status, TailLines &tail, const std::string &progra
         if (signal == SIGXFSZ) {
             return tooLarge;
         }
+        // TRANSLATORS: %1 is a program's name, %2 the signal's number, %3 its description from the
+        // system.
         return Substitute(Tr("%1 was ended by signal %2 (%3)"),
                           {program, std::to_string(signal), ::strsignal(signal)});
     }
@@ -713,15 +730,19 @@ std::string FailureReason(int status, TailLines &tail, const std::string &progra
     if (tail.Contains("File too large")) {
         return tooLarge;
     }
+    // TRANSLATORS: %1 is a program's name, %2 its exit status, a number.
     return Substitute(Tr("%1 ended with status %2"),
                       {program, std::to_string(WEXITSTATUS(status))});
 }
 
 std::string FailureSentence(const Step &step, const std::string &reason, TailLines &tail) {
+    // TRANSLATORS: %1 names a step, %2 says why (one of the sentences "%1 ended with status %2" and
+    // the like).
     std::string sentence = Substitute(Tr("Could not finish %1: %2."), {Describe(step), reason});
     std::string lines = tail.Text();
     if (!lines.empty()) {
         lines.pop_back();
+        // TRANSLATORS: %1 is a program's name; its last lines of output follow.
         sentence += "\n" + Substitute(Tr("The last messages of %1:"), {ProgramName(step)});
         sentence += "\n" + lines;
     }
@@ -868,6 +889,8 @@ void Runner::Forget(const Step &step) {
         SyncPath(m_dir / kRecordFolder, O_RDONLY | O_DIRECTORY);
     }
     if (error) {
+        // TRANSLATORS: %1 names a step; the record is the file by which a later run knows the step
+        // is done. %2 is the system's reason.
         throw RunError(Substitute(Tr("Could not remove the record of %1: %2"),
                                   {Describe(step), error.message()}));
     }
