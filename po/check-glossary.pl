@@ -1,7 +1,8 @@
 #!/usr/bin/env perl
 # Fails when a catalogue of po/LINGUAS leaves the words its glossary (po/glossary/LANG.txt)
 # chose, or changes what every language keeps as it stands (po/glossary/kept.txt and the option
-# names). po/glossary/README describes the files. Run from anywhere; prints every fault.
+# names). po/glossary/README describes the files. Run from anywhere; prints every fault. An
+# argument names another folder laid out as po/ is (LINGUAS, the catalogues, glossary/).
 use strict;
 use warnings;
 use utf8;
@@ -9,7 +10,8 @@ use File::Basename qw(dirname);
 
 binmode STDOUT, ':encoding(UTF-8)';
 binmode STDERR, ':encoding(UTF-8)';
-my $po = dirname(__FILE__);
+my $po = @ARGV ? $ARGV[0] : dirname(__FILE__);
+my $shown = @ARGV ? "$po/" : 'po/';
 my $faults = 0;
 
 sub fault {
@@ -60,10 +62,16 @@ sub entries {
     return grep { $_->{id} ne '' } @entries;
 }
 
-# What the words are looked for in: no mnemonic marks, no option names.
+# A text with its mnemonic marks taken out.
+sub plain { return $_[0] =~ s/&(?=\S)//gr }
+
+# What the words are looked for in: no mnemonic marks, no option names, and none of the values
+# --solve, --tv and --codec take where a text names them (they are typed as they stand).
 sub words {
     my ($text) = @_;
-    $text =~ s/&(?=\S)//g;
+    $text = plain($text);
+    $text =~ s/--solve (?:discs|duration)\b/ /g;
+    $text =~ s/\b(?:discs or duration|pal or ntsc|mpeg4 or h264)\b/ /g;
     $text =~ s/--[a-z][a-z0-9-]*(?:=\S+)?/ /g;
     return $text;
 }
@@ -81,9 +89,10 @@ for my $lang (lines_of("$po/LINGUAS")) {
     my $file = "$po/$lang.po";
     my @glossary;
     for my $line (lines_of("$po/glossary/$lang.txt")) {
-        my ($english, $chosen, $never) = split /\|/, $line, -1;
-        fault("po/glossary/$lang.txt: not English | the word used | never: $line"), next
-            unless defined $never;
+        my ($english, $chosen, $never, $except, $more) = split /\|/, $line, -1;
+        fault("${shown}glossary/$lang.txt: not English | the word used | never [| not in]: $line"),
+            next
+            unless defined $never && !defined $more;
         my @forms = list($english);
         push @glossary, {
             line => $line =~ s/\s+/ /gr,
@@ -91,6 +100,7 @@ for my $lang (lines_of("$po/LINGUAS")) {
             english => [map { whole($_) } @forms],
             chosen => [list($chosen)],
             never => [map { /^"(.*)"$/ ? [$1, whole($1, 1)] : [$_, whole($_)] } list($never)],
+            except => {map { $_ => 1 } list($except)},
         };
     }
     for my $entry (entries($file)) {
@@ -98,9 +108,10 @@ for my $lang (lines_of("$po/LINGUAS")) {
         my $english = words(join "\n", $id, $entry->{plural} // ());
         for my $str (@{$entry->{strs}}) {
             my $said = words($str);
-            my $where = "po/$lang.po: \"$id\" -> \"$str\"" =~ s/\n/\\n/gr;
+            my $where = "$shown$lang.po: \"$id\" -> \"$str\"" =~ s/\n/\\n/gr;
             for my $g (@glossary) {
                 next unless $g->{every} || grep { $english =~ $_ } @{$g->{english}};
+                next if $g->{except}{plain($id)};
                 if (@{$g->{chosen}} && !grep { index(lc $said, lc $_) >= 0 } @{$g->{chosen}}) {
                     fault("$where: uses none of \"" . join('", "', @{$g->{chosen}}) .
                           "\" ($g->{line})");
