@@ -218,13 +218,15 @@ void Engine::DoCalculateBitrate() {
     Space space{};
     space.seconds = (Ext(Decimal(Control::DurationEdit)) * 60).Store();
     // TRANSLATORS: A step of --explain and the help of --kilobit: how many bits one kilobit counts.
-    // The unit after it is "bits".
-    Record(text::TrNoop("bits per kilobit"), bitsPerKilobit, text::TrNoop("bits"));
+    Record(text::TrNoop("bits per kilobit"), bitsPerKilobit,
+           // TRANSLATORS: The unit of a step of --explain, after a number of bits.
+           text::TrNoop("bits"));
     if (m_results != nullptr) {
         m_results->bitsPerKilobit = bitsPerKilobit;
     }
-    // TRANSLATORS: "s" is the unit symbol of seconds, after a number.
-    Record(text::TrNoop("running time = minutes x 60"), space.seconds, text::TrNoop("s"));
+    Record(text::TrNoop("running time = minutes x 60"), space.seconds,
+           // TRANSLATORS: The unit symbol of seconds, after a number.
+           text::TrNoop("s"));
     if (m_results != nullptr) {
         m_results->seconds = space.seconds;
     }
@@ -287,10 +289,12 @@ double Engine::AudioBytes(double seconds) {
     }
     const double audioBytes = (Ext(audioBytesPerSecond) * seconds * tracks).Store();
     Record(text::TrNoop("audio of one track = kilobits/s x 1024 / 8"), audioBytesPerSecond,
+           // TRANSLATORS: The unit of a step of --explain, after a number: bytes per second.
            text::TrNoop("bytes/s (1 kilobit = 1024 bits)"));
     // TRANSLATORS: The name of a step of --explain: the number of audio tracks; after it their
     // number with the unit "track" or "tracks".
     Record(text::Say("audio tracks"), tracks,
+           // TRANSLATORS: The unit of a step of --explain, after the number of audio tracks.
            text::SayPlural("track", "tracks", static_cast<std::uint64_t>(std::max(tracks, 0))));
     Record(text::TrNoop("audio size = bytes/s x seconds x tracks"), audioBytes,
            text::TrNoop("bytes"));

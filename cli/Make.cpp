@@ -227,6 +227,8 @@ bool Report(const MakeRun &run, Json &set, std::string &lines) {
         // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and %3 the disc's, with
         // their units, %4 a percentage.
         lines += (fits ? Say("%1: %2 of %3 (%4 %), fits", args)
+                       // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and %3 the
+                       // disc's, with their units, %4 a percentage.
                        : Say("%1: %2 of %3 (%4 %), does not fit", args))
                      .Local() +
                  "\n";

@@ -41,9 +41,9 @@ std::string TimeLeft(double seconds) {
 }
 
 std::string MakeProgress::What(const handoff::Step &step) const {
-    // TRANSLATORS: A step of --make as its progress line names it: %1 is the disc's number, %2 the
-    // number of discs.
     const text::Message disc = Say(
+        // TRANSLATORS: A step of --make as its progress line names it: %1 is the disc's number,
+        // %2 the number of discs.
         "Disc %1 of %2", {Verbatim(std::to_string(step.disc)), Verbatim(std::to_string(m_discs))});
     switch (step.kind) {
         case handoff::StepKind::Pass1:
@@ -106,6 +106,7 @@ void MakeProgress::StepProgress(const handoff::Step &step,
         estimate.secondsLeft ? Say("%1: %2 %, %3 left", {Verbatim(What(step)), Verbatim(percent),
                                                          Verbatim(TimeLeft(*estimate.secondsLeft))})
                                    .Local()
+                             // TRANSLATORS: %1 names the step, %2 is the percentage done.
                              : Say("%1: %2 %", {Verbatim(What(step)), Verbatim(percent)}).Local();
     m_stream << '\r' << line << "\x1b[K" << std::flush;
     m_lineOpen = true;
