@@ -243,6 +243,22 @@ TEST(CalcTranslation, HelpFitsEightyColumnsInEveryLanguage) {
     }
 }
 
+// Each language's own words and unit symbols: one term for each thing, as its glossary keeps it.
+INSTANTIATE_TEST_SUITE_P(
+    Wording, CalcTranslationCase,
+    ::testing::Values(
+        TranslatedCase{"LANG=pl_PL.UTF-8", "--media DVD --duration 120",
+                       "\nWymagany bitrate to 4853 kbit/s.\nWymagany bitrate to 4853887 bit/s.\n",
+                       ""},
+        TranslatedCase{"LANG=ru_RU.UTF-8", "--media DVD --duration 120",
+                       "Служебные данные MPEG/авторинга: 92 МБ\nНужен битрейт 4853 кбит/с.\n", ""},
+        TranslatedCase{"LANG=fr_FR.UTF-8", "--help",
+                       "Utilisation\u00a0: discplan-calc [OPTION]...\n", ""},
+        TranslatedCase{"LANG=es_ES.UTF-8", "--help", " la forma --name=TEXT,", ""},
+        TranslatedCase{"LANG=de_DE.UTF-8", "--solve discs --bitrate 9000 --duration 600",
+                       "Geringste Anzahl Discs: 10\n", ""}),
+    [](const auto &info) { return "Wording" + std::to_string(info.index); });
+
 // The two commands go straight to a shell: no language may change a byte of them.
 TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {
     for (const std::string args :
