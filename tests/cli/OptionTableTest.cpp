@@ -40,13 +40,15 @@ std::set<std::string> Matches(const std::string &text, const std::regex &pattern
     return found;
 }
 
-// What the bash completion offers for the words typed, with this build's program on the path.
-std::string Complete(const std::string &words) {
+// What the bash completion offers for the words typed, with this build's program on the path,
+// after the shell lines of `prelude` (a language to set, say).
+std::string Complete(const std::string &words, const std::string &prelude = "") {
     const std::string program = DISCPLAN_CALC_EXE;
     char path[] = "/tmp/discplan-completion-XXXXXX";
     const int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
     std::ofstream(path) << "PATH='" << program.substr(0, program.rfind('/')) << "':$PATH\n"
+                        << prelude << "\n"
                         << "source '" DISCPLAN_SOURCE_DIR "/completions/discplan-calc'\n"
                         << "COMP_WORDS=(discplan-calc " << words << ")\n"
                         << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
@@ -94,6 +96,23 @@ TEST(OptionTable, HelpCompletionAndManualPageNameExactlyItsOptions) {
             }
             return escaped;
         }());
+}
+
+// After an option that takes one of a list, the completion offers the list, which it reads from
+// the help: in every language, whether the description follows the option or the next line.
+TEST(OptionTable, CompletionOffersTheChoicesInEveryLanguage) {
+    for (const char *language : {"", "export LANG=de_DE.UTF-8", "export LANG=ru_RU.UTF-8"}) {
+        EXPECT_EQ(Complete("--media ''", language), "DVD cDVD SVCD DivX\n") << language;
+        EXPECT_EQ(Complete("--unit M", language), "MB\n") << language;
+        EXPECT_EQ(Complete("--tv ''", language), "pal ntsc\n") << language;
+        // An option that takes a free text offers nothing.
+        EXPECT_EQ(Complete("--duration ''", language), "\n") << language;
+    }
+    // A help whose option is too wide for its column, its description on the next line.
+    const std::string wide =
+        "discplan-calc() { printf '%s\\n' '  --media DVD|cDVD|SVCD|DivX|Blu-ray-Disc' "
+        "'                              media type' '  --json  print JSON'; }";
+    EXPECT_EQ(Complete("--media ''", wide), "DVD cDVD SVCD DivX Blu-ray-Disc\n");
 }
 
 TEST(OptionTable, EveryMediaTypeListIsTheMediaTable) {
