@@ -13,12 +13,15 @@ namespace calc {
 namespace {
 
 [[noreturn]] void NotAnInteger(std::string_view text) {
+    // TRANSLATORS: %1 is the text that was typed where a whole number is needed.
     const char *pattern = text::TrNoop("'%1' is not a valid integer value");
     throw EConvertError(text::Substitute(text::Tr(pattern), {text}),
                         text::Say(pattern, {text::Verbatim(std::string(text))}));
 }
 
 [[noreturn]] void NotAFloat(std::string_view text) {
+    // TRANSLATORS: %1 is the text that was typed where a number is needed, with the decimal symbol
+    // of the user's locale.
     const char *pattern = text::TrNoop("'%1' is not a valid floating point value");
     throw EConvertError(text::Substitute(text::Tr(pattern), {text}),
                         text::Say(pattern, {text::Verbatim(std::string(text))}));

@@ -37,22 +37,30 @@ auto Reading(Control control, Read read) {
 
 // The unit of a bitrate in kilobits, which says how many bits it counts to the kilobit.
 text::Message KilobitUnit(std::int32_t bitsPerKilobit) {
+    // TRANSLATORS: The unit of a step of --explain, after a number: kilobits per second. %1 is how
+    // many bits one kilobit counts (1000 or 1024).
     return text::Say("kbit/s (1 kilobit = %1 bits)", {text::Verbatim(WholeToText(bitsPerKilobit))});
 }
 
 }  // namespace
 
 std::string AudioSizeText(std::int64_t kb, std::int64_t mb) {
+    // TRANSLATORS: A result line and a label of the window. %1 is a number of kilobytes, %2 of
+    // megabytes; KB and MB are the unit symbols (1 KB = 1024 bytes).
     return text::Substitute(text::Tr("Audio size = %1 KB (%2 MB)"),
                             {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string VideoSizeText(std::int64_t kb, std::int64_t mb) {
+    // TRANSLATORS: A result line and a label of the window. %1 is a number of kilobytes, %2 of
+    // megabytes.
     return text::Substitute(text::Tr("Video size = %1 KB (%2 MB)"),
                             {WholeToText(kb), WholeToText(mb)});
 }
 
 std::string TotalIsoSizeText(std::int64_t mb) {
+    // TRANSLATORS: A result line and a label of the window: the megabytes kept free on all the
+    // discs together. %1 is a number.
     return text::Substitute(text::Tr("Total ISO size = %1 MB"), {WholeToText(mb)});
 }
 
@@ -93,7 +101,10 @@ void Engine::CalculateMaxBitrates() {
         const std::int32_t bitsPerKilobit = Whole(Control::BitsPerKiloBox);
         // The audio of one track in bits per second, always 1024 bits to the kilobit.
         const std::int64_t audioBits = TruncateToWhole(Ext(Decimal(Control::AudioBox)) * 1024);
+        // TRANSLATORS: A step of --explain: what the number is, then how it was worked out. "x" is
+        // the multiplication sign; the names in a formula are the steps' own names.
         Record(text::TrNoop("audio bitrate of one track, fraction of a bit dropped"),
+               // TRANSLATORS: The unit of a step of --explain, after a number: bits per second.
                static_cast<double>(audioBits), text::TrNoop("bits/s (1 kilobit = 1024 bits)"));
 
         const MediaType *media = MediaTypeAt(m_window.ItemIndex(Control::TypeBox));
@@ -115,6 +126,8 @@ void Engine::CalculateMaxBitrates() {
             m_results->maxKbps = maxKbps;
         }
         if (m_recorder != nullptr) {
+            // TRANSLATORS: %1 is a media type's name (DVD, SVCD, ...): the budget is the most bits
+            // per second its video and audio may take together.
             Record(text::Say("video and audio budget of %1", {text::Verbatim(media->name)}),
                    static_cast<double>(*media->budget), text::Say("bits/s"));
             Record(text::Say("maximum video bitrate of %1 = (budget - audio) / bits per kilobit, "
@@ -141,9 +154,12 @@ void Engine::CalculateOverhead() {
         const double overheadBytes = (Ext(discs) * discBytes - keptBytes).Store();
         if (m_recorder != nullptr) {
             Record(
+                // TRANSLATORS: A step of --explain. %1 is a number: the disc space is divided by
+                // it.
                 text::Say("space kept after authoring = discs x disc space / %1",
                           {text::Verbatim(
                               media != nullptr ? DecimalText(media->authoringDivisor, ".") : "1")}),
+                // TRANSLATORS: The unit of a step of --explain, after a number.
                 keptBytes, text::Say("bytes"));
             Record(text::TrNoop("authoring overhead = discs x disc space - space kept"),
                    overheadBytes, text::TrNoop("bytes"));
@@ -189,7 +205,9 @@ void Engine::DoCalculateBitrate() {
     if (m_results != nullptr) {
         m_results->discs = discs;
     }
+    // TRANSLATORS: The name of a step of --explain: the number of discs.
     Record(text::Say("discs"), discs,
+           // TRANSLATORS: The unit of a step of --explain, after the number of discs.
            text::SayPlural("disc", "discs", static_cast<std::uint64_t>(std::max(discs, 0))));
 
     // Both report their own failures; this run then reads whatever their fields hold.
@@ -199,11 +217,16 @@ void Engine::DoCalculateBitrate() {
     const std::int32_t bitsPerKilobit = Whole(Control::BitsPerKiloBox);
     Space space{};
     space.seconds = (Ext(Decimal(Control::DurationEdit)) * 60).Store();
-    Record(text::TrNoop("bits per kilobit"), bitsPerKilobit, text::TrNoop("bits"));
+    // TRANSLATORS: A step of --explain and the help of --kilobit: how many bits one kilobit counts.
+    Record(text::TrNoop("bits per kilobit"), bitsPerKilobit,
+           // TRANSLATORS: The unit of a step of --explain, after a number of bits.
+           text::TrNoop("bits"));
     if (m_results != nullptr) {
         m_results->bitsPerKilobit = bitsPerKilobit;
     }
-    Record(text::TrNoop("running time = minutes x 60"), space.seconds, text::TrNoop("s"));
+    Record(text::TrNoop("running time = minutes x 60"), space.seconds,
+           // TRANSLATORS: The unit symbol of seconds, after a number.
+           text::TrNoop("s"));
     if (m_results != nullptr) {
         m_results->seconds = space.seconds;
     }
@@ -247,6 +270,7 @@ std::int64_t Engine::MaximumBits(std::int32_t bitsPerKilobit) {
         throw EOverflow();
     }
     if (m_recorder != nullptr) {
+        // TRANSLATORS: %1 is a media type's name (DVD, SVCD, ...).
         Record(text::Say("maximum bitrate of %1 = its maximum in kbit/s x bits per kilobit",
                          {text::Verbatim(media->name)}),
                static_cast<double>(maximum), text::Say("bits/s"));
@@ -265,8 +289,12 @@ double Engine::AudioBytes(double seconds) {
     }
     const double audioBytes = (Ext(audioBytesPerSecond) * seconds * tracks).Store();
     Record(text::TrNoop("audio of one track = kilobits/s x 1024 / 8"), audioBytesPerSecond,
+           // TRANSLATORS: The unit of a step of --explain, after a number: bytes per second.
            text::TrNoop("bytes/s (1 kilobit = 1024 bits)"));
+    // TRANSLATORS: The name of a step of --explain: the number of audio tracks; after it their
+    // number with the unit "track" or "tracks".
     Record(text::Say("audio tracks"), tracks,
+           // TRANSLATORS: The unit of a step of --explain, after the number of audio tracks.
            text::SayPlural("track", "tracks", static_cast<std::uint64_t>(std::max(tracks, 0))));
     Record(text::TrNoop("audio size = bytes/s x seconds x tracks"), audioBytes,
            text::TrNoop("bytes"));
@@ -348,6 +376,8 @@ void Engine::NarrateSpace(const Space &space) const {
     }
     const SizeUnit *unit = SizeUnitAt(m_window.ItemIndex(Control::SizeBox));
     Record(unit != nullptr
+               // TRANSLATORS: A step of --explain. %1 is a unit of size (KB, MB, GB), %2 the bytes
+               // in one of it.
                ? text::Say("disc space = size in %1 x %2",
                            {text::Verbatim(unit->name), text::Verbatim(WholeToText(unit->bytes))})
                : text::Say("disc space = size in bytes"),
@@ -372,19 +402,28 @@ void Engine::NarrateCap(double uncapped, double bitrate, std::int64_t maximum) c
            text::TrNoop("bits/s"));
     const MediaType *media = MediaTypeAt(m_window.ItemIndex(Control::TypeBox));
     const text::Message name =
+        // TRANSLATORS: Stands in the sentences below where a media type's name would be, when none
+        // was chosen.
         media != nullptr ? text::Verbatim(media->name) : text::Say("no media type");
     const text::Message most = text::Verbatim(WholeToText(maximum));
     text::Message cap;
     if (maximum == -1) {
+        // TRANSLATORS: %1 is a media type's name (or "no media type"). Capped: lowered to the most
+        // bits per second the media type allows.
         cap = text::Say("not capped: %1 has no maximum", {name});
     } else if (!(Ext(maximum) < Ext(uncapped))) {
+        // TRANSLATORS: %1 is a media type's name; %2 a number of bits per second.
         cap = text::Say("not capped: at most the %1 maximum of %2 bits/s", {name, most});
     } else if (m_window.IgnoreMaxChecked()) {
+        // TRANSLATORS: %1 is a media type's name; %2 a number of bits per second. The maximum is
+        // ignored because --ignore-max was given.
         cap = text::Say("not capped: above the %1 maximum of %2 bits/s, which is ignored",
                         {name, most});
     } else {
+        // TRANSLATORS: %1 is a media type's name.
         cap = text::Say("capped at the %1 maximum, as video and audio must fit its budget", {name});
     }
+    // TRANSLATORS: %1 is one of the "capped"/"not capped" sentences above.
     Record(text::Say("bitrate after the cap (%1)", {cap}), bitrate, text::Say("bits/s"));
 }
 

@@ -15,8 +15,11 @@ namespace calc {
 inline constexpr const char *kBitrateSentence = text::TrNoop("Unable to calculate bitrate.");
 inline constexpr const char *kVideoSizeSentence = text::TrNoop("Unable to get video size.");
 inline constexpr const char *kMaxBitratesSentence =
+    // TRANSLATORS: The max bitrates: the highest video bitrates the media type allows.
     text::TrNoop("Unable to calculate max bitrates.");
 inline constexpr const char *kOverheadSentence =
+    // TRANSLATORS: The overhead: the room that MPEG multiplexing and disc authoring take on the
+    // discs beyond the video and audio.
     text::TrNoop("Unable to calculate mpeg/author overhead.");
 
 // The texts of the three size lines, as the window shows them.

@@ -40,16 +40,22 @@ class EConvertError : public Exception {
 // the message is shown, says in words what the name means.
 class EOverflow : public Exception {
   public:
+    // TRANSLATORS: The name of a failure of the calculation: a number grew too large. The name in
+    // parentheses may follow the translation, as "Overflow (EOverflow)".
     EOverflow() : Exception(text::TrNoop("EOverflow"), text::Say("EOverflow")) {}
 };
 
 class EZeroDivide : public Exception {
   public:
+    // TRANSLATORS: The name of a failure of the calculation: a division by zero. The name in
+    // parentheses may follow the translation.
     EZeroDivide() : Exception(text::TrNoop("EZeroDivide"), text::Say("EZeroDivide")) {}
 };
 
 class EInvalidOp : public Exception {
   public:
+    // TRANSLATORS: The name of a failure of the calculation: an invalid floating-point operation.
+    // The name in parentheses may follow the translation.
     EInvalidOp() : Exception(text::TrNoop("EInvalidOp"), text::Say("EInvalidOp")) {}
 };
 

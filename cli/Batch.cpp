@@ -58,6 +58,8 @@ void SetBatchKey(Options &options, const std::string &key, const Json &value,
     }
     const OptionRow *row = FindOption(key);
     if (row != nullptr && !row->inBatch) {
+        // TRANSLATORS: %1 is a key of a JSON object read by --batch: an option's name, which is not
+        // allowed there.
         throw UsageError{Substitute(Tr("'%1' has no place in a batch line"), {key})};
     }
     if (row != nullptr && row->list != nullptr) {
@@ -76,6 +78,8 @@ void SetBatchKey(Options &options, const std::string &key, const Json &value,
         } else if (value.is_number()) {
             options.values[key] = calc::WithDecimalSeparator(value.dump(), separator);
         } else {
+            // TRANSLATORS: %1 is a key of a JSON object read by --batch (an option's name); true
+            // and false are JSON's words: keep them.
             throw UsageError{Substitute(Tr("'%1' needs a text or a number"), {key})};
         }
     } else if (bool *flag = Flag(options, key)) {
@@ -84,6 +88,7 @@ void SetBatchKey(Options &options, const std::string &key, const Json &value,
         }
         *flag = value.get<bool>();
     } else {
+        // TRANSLATORS: %1 is a key of a JSON object read by --batch that is no option's name.
         throw UsageError{Substitute(Tr("unknown option '%1'"), {key})};
     }
 }
@@ -168,6 +173,8 @@ int RunCalcCommand(const std::vector<std::string> &args, const std::string &deci
         }
         return RunOne(options, decimalSeparator, out, err);
     } catch (const UsageError &usage) {
+        // TRANSLATORS: %1 is a message about a mistake on the command line; the reader is pointed
+        // to the help.
         err << "discplan-calc: " << Substitute(Tr("%1 (see discplan-calc --help)"), {usage.what})
             << "\n";
         return 2;

@@ -20,6 +20,7 @@ using text::Tr;
 // --ffmpeg, --output, --tv, --overwrite and --check-fit given together as they can be.
 void CheckHandOff(const Options &options) {
     if (options.ffmpeg && options.checkFit) {
+        // TRANSLATORS: The two options cannot be given together. Option names stay as they are.
         throw UsageError{Tr("--ffmpeg and --check-fit go one at a time")};
     }
     if (options.checkFit && options.files.empty()) {
@@ -27,6 +28,8 @@ void CheckHandOff(const Options &options) {
     }
     for (const char *option : {"output", "tv"}) {
         if (Value(options, option) && !options.ffmpeg) {
+            // TRANSLATORS: %1 is an option's name without its "--": that option is allowed only
+            // together with --ffmpeg.
             throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {option})};
         }
     }
@@ -42,6 +45,7 @@ void CheckHandOff(const Options &options) {
 void CheckSources(const Options &options) {
     if (options.sources.empty()) {
         if (options.sourceAudio) {
+            // TRANSLATORS: --source-audio is allowed only together with --source.
             throw UsageError{Tr("--source-audio goes with --source")};
         }
         return;
@@ -63,6 +67,7 @@ std::optional<double> CheckSolve(const Options &options, const std::string &sepa
     const auto solve = Value(options, "solve");
     if (!solve) {
         if (Value(options, "bitrate")) {
+            // TRANSLATORS: --bitrate is allowed only together with --solve.
             throw UsageError{Tr("--bitrate goes with --solve")};
         }
         return std::nullopt;
@@ -81,9 +86,13 @@ std::optional<double> CheckSolve(const Options &options, const std::string &sepa
         throw UsageError{Tr("--bitrate must be above 0")};
     }
     if (*solve != "discs" && *solve != "duration") {
+        // TRANSLATORS: discs and duration are the values --solve accepts, typed as they stand: keep
+        // them. %1 is the value typed.
         throw UsageError{Substitute(Tr("--solve takes discs or duration, not '%1'"), {*solve})};
     }
     if (Value(options, *solve)) {
+        // TRANSLATORS: %1 is "discs" or "duration", the value of --solve, and also the option whose
+        // value --solve finds.
         throw UsageError{Substitute(Tr("--solve %1 finds --%1; do not give it"), {*solve})};
     }
     return kbps;

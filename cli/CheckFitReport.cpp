@@ -45,6 +45,9 @@ void AddDiscs(const Report &report, HandOff &handOff) {
         json["discs"].push_back({{"files", onDisc},
                                  {"used_bytes", disc.usedSectors * fit.sectorBytes},
                                  {"left_bytes", disc.leftSectors * fit.sectorBytes}});
+        // TRANSLATORS: A line of --check-fit: %1 is the disc's number, %2 the number of discs; %3,
+        // %4 and %5 are sizes with their units ("4.2 GB"): the files on the disc, the room the file
+        // system and authoring take, and what is left free.
         handOff.lines += Say("Disc %1 of %2: %3 of files, %4 for the file system and authoring, "
                              "%5 left",
                              {Verbatim(std::to_string(d + 1)),
@@ -66,6 +69,7 @@ text::Message Overflow(const Report &report) {
     for (std::size_t i = 0; i < fit.unplaced.size(); ++i) {
         const std::size_t index = fit.unplaced[i];
         names.push_back(Say(
+            // TRANSLATORS: %1 is a file's name, %2 its size with its unit.
             "'%1' (%2)", {Verbatim(report.files[index].path), report.Mb(fit.fileSectors[index])}));
     }
     const auto count = static_cast<std::uint64_t>(report.discs);
@@ -75,6 +79,9 @@ text::Message Overflow(const Report &report) {
     const text::Message taken =
         fit.neededSectors > fit.capacitySectors
             ? SayPlural(
+                  // TRANSLATORS: %1 is the size the files need, %2 the size of all the discs
+                  // together, %3 the number of discs, %4 how much too much; sizes come with their
+                  // units.
                   "they take %1 of the %2 on %3 disc, file system and authoring included "
                   "(%4 over).",
                   "they take %1 of the %2 on %3 discs, file system and authoring included "
@@ -82,18 +89,23 @@ text::Message Overflow(const Report &report) {
                   count,
                   {needed, capacity, discs, report.Mb(fit.neededSectors - fit.capacitySectors)})
             : SayPlural(
+                  // TRANSLATORS: %1 is the size the files need, %2 the size of all the discs
+                  // together, %3 the number of discs; sizes come with their units.
                   "they take %1 of the %2 on %3 disc, file system and authoring included, "
                   "but whole files do not divide that way.",
                   "they take %1 of the %2 on %3 discs, file system and authoring "
                   "included, but whole files do not divide that way.",
                   count, {needed, capacity, discs});
     if (names.empty()) {
+        // TRANSLATORS: %1 is one of the sentences "they take %1 of the %2 on %3 discs, ...".
         return Say("The files do not fit: %1", {taken});
     }
     text::Message list = names.front();
     for (std::size_t i = 1; i < names.size(); ++i) {
         list = text::Fixed("%1, %2", {list, names[i]});
     }
+    // TRANSLATORS: %1 names the files that fit on no disc; %2 is one of the sentences "they take %1
+    // of the %2 on %3 discs, ...".
     return Say("The files do not fit: no disc has room for %1; %2", {list, taken});
 }
 
@@ -140,6 +152,8 @@ HandOff CheckFitHandOff(calc::MediaId media, std::optional<double> discBytes,
     handOff.ok = true;
     handOff.lines +=
         SayPlural(
+            // TRANSLATORS: %1 is the size the files need, %2 the size of all the discs together, %3
+            // the number of discs, %4 what is left free; sizes come with their units.
             "The files fit: they take %1 of the %2 on %3 disc, file system and authoring "
             "included; %4 left.",
             "The files fit: they take %1 of the %2 on %3 discs, file system and authoring "

@@ -41,17 +41,24 @@ std::string PlainLines(const Run &run) {
     };
     const calc::MediaType *media = calc::MediaTypeAt(run.controls.ItemIndex(Control::TypeBox));
     if (media != nullptr && results.maxKbps) {
+        // TRANSLATORS: A result line: %1 is the media type's name (DVD, SVCD, ...), %2 a number of
+        // kilobits per second.
         lines += text::Substitute(text::Tr("Max bitrate (%1) = %2 kilobits/second"),
                                   {media->name, calc::WholeToText(*results.maxKbps)}) +
                  "\n";
     }
     if (results.overheadMb) {
+        // TRANSLATORS: A result line: the megabytes that MPEG multiplexing and disc authoring take
+        // beyond the video and audio. %1 is a number.
         line(text::TrNoop("MPEG/Author Overhead: %1 MB"), *results.overheadMb);
     }
     if (results.bitrateKbps) {
+        // TRANSLATORS: A result line: the video bitrate that fills the discs. %1 is a number of
+        // kilobits per second.
         line(text::TrNoop("Bitrate needs to be %1 kilobits/second."), *results.bitrateKbps);
     }
     if (results.bitrateBps) {
+        // TRANSLATORS: A result line: the same bitrate in bits per second. %1 is a number.
         line(text::TrNoop("Bitrate needs to be %1 bits/second."), *results.bitrateBps);
     }
     if (results.audioKb) {
@@ -85,6 +92,8 @@ void AddFailures(const Run &run, Outcome &outcome) {
                 "%1: %2", {Verbatim(*option),
                            failure.message.find(typed) != std::string::npos
                                ? message
+                               // TRANSLATORS: %1 is the text typed for an option; %2 says why its
+                               // number cannot be used.
                                : Say("'%1' is out of range (%2)", {Verbatim(typed), message})})));
         }
     }
@@ -102,9 +111,13 @@ void AddSolution(const Solution &solution, const Options &options, Outcome &outc
     const Json &answer = *solution.answer;
     if (answer.contains("discs")) {
         outcome.lines +=
+            // TRANSLATORS: The answer of --solve discs: the smallest number of discs that gives the
+            // bitrate asked for. %1 is that number.
             text::Substitute(text::Tr("Fewest discs: %1"), {answer["discs"].dump()}) + "\n";
     } else {
         outcome.lines +=
+            // TRANSLATORS: The answer of --solve duration. %1 is a number of seconds, %2 the same
+            // in minutes.
             text::Substitute(text::Tr("Longest running time: %1 seconds (%2 minutes)"),
                              {answer["duration_s"].dump(), solution.at.values.at("duration")}) +
             "\n";
@@ -215,10 +228,14 @@ void AddPrediction(const Run &run, const Request &request,
     const double room = *results.discBytes - results.freeBytes.value_or(0) / *results.discs;
     if (static_cast<double>(*image) > room) {
         const auto mb = [](double bytes) {
+            // TRANSLATORS: A size: %1 is a number, MB the unit symbol of megabytes (1 MB = 1024^2
+            // bytes) in the language.
             return Say("%1 MB", {Verbatim(calc::WholeToText(
                                     static_cast<std::int64_t>(std::ceil(bytes / 1048576))))});
         };
         outcome.errors.push_back(Said(
+            // TRANSLATORS: %1 and %2 are sizes in megabytes. Multiplexing: joining video and audio
+            // into the disc's files. --set is an option name: keep it.
             Say("warning: each disc's image would come to about %1, more than the %2 the disc "
                 "holds beyond the space kept free: multiplexing needs more than the plan keeps "
                 "for it (--set lowers the bitrate until the image fits)",
@@ -231,6 +248,8 @@ void AddLines(const Run &run, const Options &options, const std::string &separat
               Outcome &outcome) {
     outcome.lines += PlainLines(run);
     if (options.explain) {
+        // TRANSLATORS: Heads the list of steps of --explain: every number the calculation worked
+        // out, with how.
         outcome.lines += text::Tr("Steps:") + "\n";
         for (const Step &step : run.steps.steps) {
             outcome.lines += FormatStep(step, separator);
@@ -284,6 +303,7 @@ Outcome Command(const Options &given, const Request &request, const std::string 
         AddSolution(*solution, options, outcome);
     }
     if (!problem.Empty()) {
+        // TRANSLATORS: %1 says why the options give no plan.
         const text::Message error = Say("no plan: %1", {problem});
         if (!json.contains("error")) {
             json["error"] = error.English();

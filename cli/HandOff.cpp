@@ -36,6 +36,8 @@ std::optional<handoff::TvStandard> ReadTv(const std::optional<std::string> &tv) 
         return std::nullopt;
     }
     if (*tv != "ntsc" && *tv != "pal") {
+        // TRANSLATORS: pal and ntsc are the values --tv accepts, typed as they stand: keep them. %1
+        // is the value typed.
         throw HandOffUsage{text::Substitute(text::Tr("--tv takes pal or ntsc, not '%1'"), {*tv})};
     }
     return *tv == "ntsc" ? handoff::TvStandard::Ntsc : handoff::TvStandard::Pal;
@@ -53,6 +55,7 @@ EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
         throw HandOffUsage{text::Tr("--output needs a file name")};
     }
     if (SameFile(out, in)) {
+        // TRANSLATORS: %1 is the file name given to --output, which is the name of the input file.
         throw HandOffUsage{text::Substitute(text::Tr("--output '%1' is the input itself"), {out})};
     }
     request.output = out;

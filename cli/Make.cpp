@@ -47,7 +47,11 @@ bool Report(const handoff::DiscJob &job, const handoff::Runner &runner,
             Verbatim(made.files.front()), Megabytes(made.bytes, separator),
             Megabytes(made.discBytes, separator),
             Verbatim(calc::WithDecimalSeparator(std::string(percent, end), separator))};
+        // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and %3 the disc's, with
+        // their units, %4 a percentage.
         lines += (made.fits ? Say("%1: %2 of %3 (%4 %), fits", args)
+                            // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and
+                            // %3 the disc's, with their units, %4 a percentage.
                             : Say("%1: %2 of %3 (%4 %), does not fit", args))
                      .Local() +
                  "\n";

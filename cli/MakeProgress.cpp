@@ -79,9 +79,12 @@ void MakeProgress::StepProgress(const handoff::Step &step,
     m_lastDraw = now;
     const std::string percent = std::to_string(static_cast<int>(*estimate.fraction * 100));
     const std::string line =
+        // TRANSLATORS: %1 names the step, %2 is the percentage done, %3 the time left
+        // (hours:minutes:seconds).
         estimate.secondsLeft ? Say("%1: %2 %, %3 left", {Verbatim(What(step)), Verbatim(percent),
                                                          Verbatim(TimeLeft(*estimate.secondsLeft))})
                                    .Local()
+                             // TRANSLATORS: %1 names the step, %2 is the percentage done.
                              : Say("%1: %2 %", {Verbatim(What(step)), Verbatim(percent)}).Local();
     m_stream << '\r' << line << "\x1b[K" << std::flush;
     m_lineOpen = true;
@@ -98,6 +101,7 @@ void MakeProgress::StepSkipped(const handoff::Step &step) {
         Event(step, "skipped");
     } else {
         Done();
+        // TRANSLATORS: %1 names a step that an earlier run of the same command finished.
         m_stream << Say("%1: already made", {Verbatim(What(step))}).Local() << '\n' << std::flush;
     }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/Controls.h"
@@ -30,6 +31,9 @@ int IndexOf(const Table &table, const std::string &value, const char *what) {
             return static_cast<int>(i);
         }
     }
+    // TRANSLATORS: %1 is what was asked for, already translated: "media type" or "unit"; %2 is the
+    // value typed, which is none of its names. Word it so that either fits, for instance "%1:
+    // unknown value '%2'".
     throw UsageError{text::Substitute(text::Tr("unknown %1 '%2'"), {text::Tr(what), value})};
 }
 
@@ -72,8 +76,14 @@ const OptionRow *FindOption(const std::string &name);
 // The option that sets an input's text, or null.
 const OptionRow *OptionOf(calc::Control input);
 
-// The help text of --help.
+// The help text of --help, laid out for a terminal of 80 columns in every language.
 std::string Help();
+
+// How many columns a UTF-8 text takes on a terminal: one per character.
+std::size_t Columns(std::string_view utf8);
+// `text` broken at its spaces into lines of at most `width` columns (a word wider than that
+// gets a line of its own); its line breaks stay, a final one ends the text.
+std::vector<std::string> WrapText(std::string_view text, std::size_t width);
 
 bool TakesValue(const std::string &name);
 // The field of a flag option, or null when `name` is none.

@@ -14,9 +14,13 @@ namespace cli {
 void Prepare(const Options &options, calc::TextControls &controls) {
     controls.LoadPreset(IndexOf(calc::kMediaTypes,
                                 Value(options, "media").value_or(calc::kMediaTypes[0].name),
+                                // TRANSLATORS: Fills the %1 of "unknown %1 '%2'": what the value of
+                                // --media names.
                                 text::TrNoop("media type")));
     if (auto unit = Value(options, "unit")) {
         controls.SetItemIndex(Control::SizeBox,
+                              // TRANSLATORS: Fills the %1 of "unknown %1 '%2'": what the value of
+                              // --unit names (a unit of size).
                               IndexOf(calc::kSizeUnits, *unit, text::TrNoop("unit")));
     }
     if (auto kilobit = Value(options, "kilobit")) {
@@ -75,11 +79,13 @@ text::Message FitProblem(const calc::Results &results) {
     }
     const text::Message total = Megabytes(*results.totalBytes);
     if (!(*results.audioBytes < *results.totalBytes)) {
+        // TRANSLATORS: %1 and %2 are sizes in megabytes.
         return text::Say("the audio alone needs %1, the discs hold %2",
                          {Megabytes(*results.audioBytes), total});
     }
     const double need = *results.audioBytes + *results.overheadBytes + *results.freeBytes;
     return text::Say(
+        // TRANSLATORS: %1 to %5 are sizes in megabytes.
         "the audio (%1), the authoring overhead (%2) and the space kept free (%3) "
         "need %4, the discs hold %5",
         {Megabytes(*results.audioBytes), Megabytes(*results.overheadBytes),

@@ -93,7 +93,11 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
                       const std::vector<handoff::Title> &titles, const std::string &separator) {
     const auto mb = [&separator](std::int64_t bytes) { return Megabytes(bytes, separator); };
     std::string lines =
+        // TRANSLATORS: A line of --set: %1 is the disc's number, %2 the number of discs, %3 "%1
+        // titles, %2" below.
         Say("Disc %1 of %2: %3", {Verbatim(std::to_string(number)), Verbatim(std::to_string(count)),
+                                  // TRANSLATORS: %1 is the number of titles on a disc, %2 their
+                                  // running time (hours:minutes:seconds).
                                   SayPlural("%1 title, %2", "%1 titles, %2", disc.titles.size(),
                                             {Verbatim(std::to_string(disc.titles.size())),
                                              Verbatim(handoff::ClockText(disc.milliseconds))})})
@@ -104,6 +108,8 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
                  handoff::ClockText(titles[index].milliseconds) + "\n";
     }
     lines += "  " +
+             // TRANSLATORS: The video bitrate of a disc of --set: %1 in kilobits per second, %2 in
+             // bits per second.
              Say("Bitrate: %1 kilobits/second (%2 bits/second)",
                  {Verbatim(calc::WholeToText(disc.bitrateKbps)),
                   Verbatim(calc::WholeToText(disc.bitrateBps))})
@@ -111,6 +117,8 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
              "\n";
     if (disc.loweredByBps > 0) {
         lines += "  " +
+                 // TRANSLATORS: %1 is a number of bits per second by which the disc's bitrate is
+                 // lower than the calculation's.
                  Say("Lowered by %1 bits/second from the plan's, so that the image fits.",
                      {Verbatim(calc::WholeToText(disc.loweredByBps))})
                      .Local() +
@@ -118,6 +126,7 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
     }
     if (disc.capRoomBytes) {
         lines += "  " +
+                 // TRANSLATORS: %1 is a size with its unit.
                  Say("The media's maximum bitrate leaves %1 of the disc unused.",
                      {mb(*disc.capRoomBytes)})
                      .Local() +
@@ -125,12 +134,16 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
     }
     const std::int64_t muxing = disc.predictedImageBytes - disc.audioBytes - disc.videoBytes;
     lines += "  " +
+             // TRANSLATORS: %1 to %4 are sizes with their units: what the audio, the video,
+             // multiplexing and authoring take on the disc, and what is left free.
              Say("Audio %1, video %2, multiplexing and authoring %3, free %4",
                  {mb(disc.audioBytes), mb(disc.videoBytes), mb(muxing),
                   mb(disc.discBytes - disc.predictedImageBytes)})
                  .Local() +
              "\n";
     lines += "  " +
+             // TRANSLATORS: %1 is the size the disc's image is expected to have, %2 the disc's
+             // size, %3 a percentage.
              Say("Predicted image: %1 of %2 (%3)",
                  {mb(disc.predictedImageBytes), mb(disc.discBytes),
                   Percent(static_cast<double>(disc.predictedImageBytes) /
@@ -152,6 +165,7 @@ void AddExplain(const handoff::SetPlan &plan, const handoff::SetInputs &inputs, 
         run.controls.SetText(calc::Control::NumDisksEdit, "1");
         Calculate(run, separator, true);
         discs[d]["explain"] = Json::array();
+        // TRANSLATORS: Heads the steps of --explain for one disc of --set; %1 is the disc's number.
         lines += Say("Steps of disc %1:", {Verbatim(std::to_string(d + 1))}).Local() + "\n";
         for (const Step &step : run.steps.steps) {
             discs[d]["explain"].push_back({{"step", step.step.English()},
@@ -302,6 +316,7 @@ void CheckSet(const Options &options, Request &request) {
         const std::optional<std::string> folder = Value(options, "output");
         if (!folder || folder->empty()) {
             refuse(
+                // TRANSLATORS: DIR is the placeholder of the option table: keep it.
                 text::TrNoop("--set --ffmpeg needs --output DIR, the folder the discs are "
                              "made in"));
         }

@@ -45,6 +45,8 @@ Solution SolveDiscs(const Options &options, const std::string &separator, double
     }
     solution.at = options;
     solution.error = text::Say(
+        // TRANSLATORS: Why --solve discs found no answer. %1 is the most discs it tries, %2 the
+        // bitrate asked for.
         "no number of discs from 1 to %1 gives %2 kilobits/second",
         {text::Verbatim(std::to_string(kMostDiscs)), text::Verbatim(DecimalText(kbps, "."))});
     return solution;
@@ -58,6 +60,8 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
         return Reaches(probe, separator, kbps);
     };
     if (!reaches(1)) {
+        // TRANSLATORS: Why --solve duration found no answer: even a running time of one second
+        // leaves less than the bitrate asked for. %1 is that bitrate.
         solution.error = text::Say("not even one second gives %1 kilobits/second",
                                    {text::Verbatim(DecimalText(kbps, "."))});
         return solution;
@@ -69,6 +73,9 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
         good = bad;
         if (bad >= kLongestSeconds) {
             solution.error =
+                // TRANSLATORS: Why --solve duration found no answer: the longest running time it
+                // tries still gives the bitrate asked for. %1 is a number of seconds, %2 the
+                // bitrate.
                 text::Say("every running time up to %1 seconds gives at least %2 kilobits/second",
                           {text::Verbatim(std::to_string(kLongestSeconds)),
                            text::Verbatim(DecimalText(kbps, "."))});

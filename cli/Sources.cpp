@@ -69,12 +69,18 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
     }
     const std::string minutes = media::MinutesText(sources.microseconds);
     inputs.duration = calc::WithDecimalSeparator(minutes, separator);
+    // TRANSLATORS: %1 sums up the files of --source (how many, their running time as
+    // hours:minutes:seconds); %2 is the running time in minutes.
     inputs.notes.push_back(Substitute(Tr("Running time from the sources: %1 = %2 minutes"),
                                       {media::Summary(sources), inputs.duration}));
     for (const media::FileInfo &file : sources.files) {
         const text::Message path = text::Verbatim(file.path);
         inputs.steps.push_back(
+            // TRANSLATORS: A step of --explain. %1 is a file's name; the running time was worked
+            // out from the file's size and bitrate.
             {file.estimated ? text::Say("running time of %1, estimated from its bitrate", {path})
+                            // TRANSLATORS: A step of --explain. %1 is a file's name; the container
+                            // is the file's format (MKV, MP4, ...), which states the running time.
                             : text::Say("running time of %1, as its container states", {path}),
              static_cast<double>(file.microseconds) / 1e6, text::Say("seconds")});
     }
@@ -105,6 +111,9 @@ void AddAudio(const media::Sources &sources, bool audioGiven, const std::string 
                 }
                 throw SourceError{
                     "--source-audio",
+                    // TRANSLATORS: %1 is a file's name, %2 the number of an audio stream in it, %3
+                    // the name of its audio format (ac3, mp2, ...). --audio is an option name: keep
+                    // it.
                     text::Say("\"%1\" audio stream %2 (%3) does not state its bitrate; give it "
                               "with --audio",
                               {text::Verbatim(file.path), text::Verbatim(std::to_string(i + 1)),
@@ -122,6 +131,7 @@ void AddAudio(const media::Sources &sources, bool audioGiven, const std::string 
                             text::SayPlural("track", "tracks", tracks)});
     if (audioGiven) {
         inputs.notes.push_back(Substitute(
+            // TRANSLATORS: %1 is a number of audio tracks; their bitrate is the value of --audio.
             Tr("Audio tracks from the sources: %1; their bitrate from --audio"), {*inputs.tracks}));
         return;
     }
@@ -129,13 +139,21 @@ void AddAudio(const media::Sources &sources, bool audioGiven, const std::string 
     // the stream's own bits per second exactly.
     inputs.audio = calc::DecimalText(static_cast<double>(highest) / 1024, separator);
     inputs.steps.push_back({text::Say("audio bitrate: the highest of the sources' streams"),
+                            // TRANSLATORS: The unit of a step of --explain, in kilobits of 1000
+                            // bits, after a number.
                             Kbps(highest), text::Say("kbit/s")});
     inputs.steps.push_back({text::Say("audio bitrate of one track, in kilobits of 1024 bits"),
+                            // TRANSLATORS: The unit of a step of --explain, after a number:
+                            // kilobits (of 1024 bits, as the step's name says) per second. The unit
+                            // symbol of the language may stand here.
                             static_cast<double>(highest) / 1024, text::Say("kilobits/second")});
     if (tracks == 0) {
         inputs.notes.push_back(Tr("Audio from the sources: none"));
     } else {
         inputs.notes.push_back(Substitute(
+            // TRANSLATORS: %1 is the number of audio tracks, %2 the highest bitrate found in
+            // kilobits of 1000 bits, %3 the name of that stream's audio format (ac3, mp2, ...), %4
+            // the same bitrate in kilobits of 1024 bits, as the calculation takes it.
             text::TrPlural("Audio from the sources: %1 track, each counted at the highest "
                            "bitrate found, %2 kbit/s (%3), which is %4 in kilobits of 1024 bits",
                            "Audio from the sources: %1 tracks, each counted at the highest "

@@ -81,11 +81,14 @@ std::vector<EncodedFile> ReadSizes(const std::vector<std::string> &paths) {
         if (::stat(path.c_str(), &status) != 0) {
             const int error = errno;
             throw UnusableFile(error == ENOENT
+                                   // TRANSLATORS: %1 is a file's name.
                                    ? text::Say("'%1' does not exist.", {name})
+                                   // TRANSLATORS: %1 is a file's name, %2 the system's reason.
                                    : text::Say("'%1' cannot be read (%2).",
                                                {name, text::Verbatim(std::strerror(error))}));
         }
         if (!S_ISREG(status.st_mode)) {
+            // TRANSLATORS: %1 is a file's name. A regular file: not a folder, a device or the like.
             throw UnusableFile(text::Say("'%1' is not a regular file.", {name}));
         }
         files.push_back({path, static_cast<std::int64_t>(status.st_size)});

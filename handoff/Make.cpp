@@ -102,6 +102,7 @@ void KeepMendedBitrate(const std::filesystem::path &dir, const Step &step, std::
         std::ofstream out(partial, std::ios::trunc);
         out << planned << " " << bitrate << "\n";
         if (!out.flush()) {
+            // TRANSLATORS: %1 is a file's name.
             throw RunError(Say("Could not write '%1'", {Verbatim(partial.string())}).Local());
         }
     }
@@ -147,6 +148,8 @@ bool MendFit(const MakeRun &run, int disc, std::vector<Step> &passes) {
             std::ceil(static_cast<double>(over) * 8 / largest->seconds + bitrate * kMendMargin));
         const Step again = WithBitrate(*largest, std::max<std::int64_t>(bitrate - lower, 1));
         run.sink.Told(
+            // TRANSLATORS: %1 is the disc's number, %2 a number of kilobytes, %3 a title's name, %4
+            // a number of bits per second: the second pass is run again at that lower bitrate.
             Say("Disc %1: the encodes come to %2 KB too much; the second pass of %3 "
                 "again at %4 bits/second",
                 {Verbatim(std::to_string(disc)), Verbatim(calc::WholeToText((over + 1023) / 1024)),
@@ -205,17 +208,24 @@ MadeImage MeasureImage(const DiscJob &job, const std::filesystem::path &dir, int
 
 text::Message DescribeStep(const Step &step, int discs, int titles) {
     const text::Message disc = Say(
+        // TRANSLATORS: A step of making the discs as its progress line names it: %1 is the disc's
+        // number, %2 the number of discs.
         "Disc %1 of %2", {Verbatim(std::to_string(step.disc)), Verbatim(std::to_string(discs))});
     switch (step.kind) {
         case StepKind::Pass1:
         case StepKind::Pass2:
             return Say(
+                // TRANSLATORS: %1 is "Disc %1 of %2"; %2 the title's number, %3 the number of
+                // titles, %4 the title's name, %5 the pass (1 or 2) of the encode.
                 "%1, title %2 of %3 (%4), pass %5",
                 {disc, Verbatim(std::to_string(step.title)), Verbatim(std::to_string(titles)),
                  Verbatim(step.titleName), Verbatim(step.kind == StepKind::Pass1 ? "1" : "2")});
         case StepKind::Author:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; the step that authors the disc (writes its DVD or
+            // SVCD structure).
             return Say("%1: authoring", {disc});
         case StepKind::Image:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; the step that writes the disc's image file.
             return Say("%1: the image", {disc});
     }
     return disc;

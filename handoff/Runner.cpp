@@ -89,6 +89,8 @@ std::string ErrnoText(int error) {
 Pipe MakePipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+        // TRANSLATORS: A tool: a program such as ffmpeg that --make runs; %1 is the system's
+        // reason.
         throw RunError(Substitute(Tr("Could not make a pipe for a tool: %1"), {ErrnoText(errno)}));
     }
     return Pipe{Fd(fds[0]), Fd(fds[1])};
@@ -103,12 +105,20 @@ std::string Describe(const Step &step) {
     const std::string disc = std::to_string(step.disc);
     switch (step.kind) {
         case StepKind::Pass1:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is a title's name.
             return Substitute(Tr("pass 1 of '%1'"), {step.titleName});
         case StepKind::Pass2:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is a title's name.
             return Substitute(Tr("pass 2 of '%1'"), {step.titleName});
         case StepKind::Author:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is the disc's number.
             return Substitute(Tr("the authoring of disc %1"), {disc});
         case StepKind::Image:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is the disc's number.
             return Substitute(Tr("the image of disc %1"), {disc});
     }
     return step.Key();
@@ -148,6 +158,8 @@ void CheckNames(const Step &step) {
     for (const std::string &name : NamesOf(step)) {
         if (!IsPlainName(name)) {
             throw RunError(Substitute(
+                // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 is a file name that would
+                // lead out of the folder.
                 Tr("Cannot run %1: '%2' is not a name inside the folder (no leading '/', no "
                    "'..')."),
                 {Describe(step), name}));
@@ -173,6 +185,8 @@ void CheckAllSteps(const std::vector<Step> &steps) {
             for (const std::string &other : claimed) {
                 if (Overlap(name, other)) {
                     throw RunError(Substitute(
+                        // TRANSLATORS: %1 is a file's name; two titles of the same name would give
+                        // the same file.
                         Tr("Two steps would both make '%1'; give the titles different names."),
                         {name.size() <= other.size() ? name : other}));
                 }
@@ -206,6 +220,8 @@ int RemoveInside(const fs::path &dir, const std::string &name) {
 void RemoveAllOf(const fs::path &dir, const Step &step) {
     for (const std::string &name : NamesOf(step)) {
         if (const int error = RemoveInside(dir, name); error != 0) {
+            // TRANSLATORS: %1 is a file's name, %2 names the step that left it ("pass 1 of
+            // 'film'"), %3 is the system's reason.
             throw RunError(Substitute(Tr("Could not remove '%1', left over from %2: %3"),
                                       {name, Describe(step), ErrnoText(error)}));
         }
@@ -240,6 +256,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string &name) {
             continue;
         }
         if (written < 0) {
+            // TRANSLATORS: %1 is a file's name, %2 the system's reason.
             throw RunError(Substitute(Tr("Could not write '%1': %2"), {name, ErrnoText(errno)}));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -249,6 +266,8 @@ void WriteAll(int fd, std::string_view bytes, const std::string &name) {
 void SyncPath(const fs::path &path, int flags) {
     Fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW));
     if (!fd || ::fsync(fd.Get()) != 0) {
+        // TRANSLATORS: %1 is a file's name, %2 the system's reason: the file could not be flushed
+        // to the disk.
         throw RunError(Substitute(Tr("Could not make sure '%1' is on the disk: %2"),
                                   {path.string(), ErrnoText(errno)}));
     }
@@ -262,6 +281,7 @@ void MakeParents(const fs::path &dir, const Step &step) {
         std::error_code error;
         fs::create_directories(parent, error);
         if (error) {
+            // TRANSLATORS: %1 is a folder's name, %2 the system's reason.
             throw RunError(Substitute(Tr("Could not make the folder '%1': %2"),
                                       {parent.string(), error.message()}));
         }
@@ -494,18 +514,24 @@ std::string StartFailure(const Step &step, const fs::path &dir, const ChildRepor
     const std::string reason = ErrnoText(report.error);
     if (report.stage == static_cast<int>(ChildStage::Exec) && report.error == ENOENT) {
         return Substitute(
+            // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 is a program's name (ffmpeg,
+            // dvdauthor, ...). PATH is the name of the environment variable: keep it.
             Tr("Could not run %1: %2 was not found; install it, or make it reachable through "
                "PATH."),
             {Describe(step), program});
     }
     if (report.stage == static_cast<int>(ChildStage::Exec)) {
+        // TRANSLATORS: %1 names a step, %2 is a program's name, %3 the system's reason.
         return Substitute(Tr("Could not run %1: %2 could not be started: %3."),
                           {Describe(step), program, reason});
     }
     if (report.stage == static_cast<int>(ChildStage::Folder)) {
+        // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 is a folder's name, %3 the system's
+        // reason.
         return Substitute(Tr("Could not run %1: could not enter the folder '%2': %3."),
                           {Describe(step), dir.string(), reason});
     }
+    // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 says why.
     return Substitute(Tr("Could not run %1: %2."), {Describe(step), reason});
 }
 
@@ -640,6 +666,8 @@ void ChildWatch::PollOnce() {
     if (::poll(fds, count, piped ? kPollMilliseconds : kEndPollMilliseconds) < 0 &&
         errno != EINTR) {
         throw RunError(
+            // TRANSLATORS: %1 names a step, %2 is the system's reason: its progress could not be
+            // read.
             Substitute(Tr("Could not follow %1: %2."), {Describe(m_step), ErrnoText(errno)}));
     }
     const auto ready = [&](int index) { return index >= 0 && fds[index].revents != 0; };
@@ -698,30 +726,40 @@ void ChildWatch::ReportProgress() {
 
 std::string FailureReason(int status, TailLines &tail, const std::string &program) {
     const std::string tooLarge =
+        // TRANSLATORS: Why a step failed, in "Could not finish %1: %2.": a file reached the size
+        // limit the system sets.
         Tr("a file grew past the largest size allowed here (the file size limit)");
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         if (signal == SIGXFSZ) {
             return tooLarge;
         }
+        // TRANSLATORS: %1 is a program's name, %2 the signal's number, %3 its description from the
+        // system.
         return Substitute(Tr("%1 was ended by signal %2 (%3)"),
                           {program, std::to_string(signal), ::strsignal(signal)});
     }
     if (tail.Contains("No space left")) {
+        // TRANSLATORS: Why a step failed, in "Could not finish %1: %2.": the disk the files are
+        // written to is full.
         return Tr("the disk is full");
     }
     if (tail.Contains("File too large")) {
         return tooLarge;
     }
+    // TRANSLATORS: %1 is a program's name, %2 its exit status, a number.
     return Substitute(Tr("%1 ended with status %2"),
                       {program, std::to_string(WEXITSTATUS(status))});
 }
 
 std::string FailureSentence(const Step &step, const std::string &reason, TailLines &tail) {
+    // TRANSLATORS: %1 names a step, %2 says why (one of the sentences "%1 ended with status %2" and
+    // the like).
     std::string sentence = Substitute(Tr("Could not finish %1: %2."), {Describe(step), reason});
     std::string lines = tail.Text();
     if (!lines.empty()) {
         lines.pop_back();
+        // TRANSLATORS: %1 is a program's name; its last lines of output follow.
         sentence += "\n" + Substitute(Tr("The last messages of %1:"), {ProgramName(step)});
         sentence += "\n" + lines;
     }
@@ -733,6 +771,7 @@ void CheckOutcome(const Step &step, const fs::path &dir, const RunningChild &chi
                   TailLines &tail) {
     if (!child.known) {
         throw RunError(FailureSentence(
+            // TRANSLATORS: %1 is a program's name.
             step, Substitute(Tr("how %1 ended could not be learnt"), {ProgramName(step)}), tail));
     }
     const int status = child.status;
@@ -741,12 +780,15 @@ void CheckOutcome(const Step &step, const fs::path &dir, const RunningChild &chi
     }
     if (const auto missing = MissingOutput(dir, step)) {
         throw RunError(FailureSentence(
+            // TRANSLATORS: %1 is a program's name, %2 the file it should have made.
             step, Substitute(Tr("%1 ended without making '%2'"), {ProgramName(step), *missing}),
             tail));
     }
 }
 
 std::string CancelSentence() {
+    // TRANSLATORS: Said when --make is interrupted: the steps done are kept, and running the same
+    // command again goes on from there.
     return Tr("Cancelled. The finished steps are kept; the same command continues with the rest.");
 }
 
@@ -797,10 +839,12 @@ void Runner::Prepare() {
                                       {m_dir.string(), error.message()}));
         }
     } else if (error) {
+        // TRANSLATORS: %1 is a folder's name, %2 the system's reason.
         throw RunError(Substitute(Tr("Could not look into the folder '%1': %2"),
                                   {m_dir.string(), error.message()}));
     } else if (!fs::is_directory(status)) {
         throw RunError(
+            // TRANSLATORS: %1 is the name given to --make: the folder the discs are made in.
             Substitute(Tr("'%1' is not a folder; choose an empty folder."), {m_dir.string()}));
     } else {
         CheckOwnFolder();
@@ -825,6 +869,7 @@ void Runner::CheckOwnFolder() const {
                                   {m_dir.string(), error.message()}));
     }
     if (!empty) {
+        // TRANSLATORS: %1 is the folder given to --make.
         throw RunError(Substitute(Tr("'%1' holds files that were not made by discplan-calc --make; "
                                      "choose an empty folder."),
                                   {m_dir.string()}));
@@ -868,6 +913,8 @@ void Runner::Forget(const Step &step) {
         SyncPath(m_dir / kRecordFolder, O_RDONLY | O_DIRECTORY);
     }
     if (error) {
+        // TRANSLATORS: %1 names a step; the record is the file by which a later run knows the step
+        // is done. %2 is the system's reason.
         throw RunError(Substitute(Tr("Could not remove the record of %1: %2"),
                                   {Describe(step), error.message()}));
     }

@@ -58,6 +58,7 @@ calc::Results RunEngine(const SetInputs &inputs, std::int64_t milliseconds) {
 // "ep1.mkv (0:22:05.120)", for sentences.
 text::Message Named(const Title &title) {
     return text::Fixed(
+        // TRANSLATORS: A title's file name in quotes.
         "%1 (%2)", {Say("'%1'", {Verbatim(title.file)}), Verbatim(ClockText(title.milliseconds))});
 }
 
@@ -74,6 +75,7 @@ text::Message Megabytes(double bytes) {
     const auto end = std::to_chars(digits, digits + sizeof digits, bytes / 1048576.0,
                                    std::chars_format::fixed, 1)
                          .ptr;
+    // TRANSLATORS: A size: %1 is a number, MB the unit symbol of megabytes in the language.
     return Say("%1 MB", {Verbatim(std::string(digits, end))});
 }
 
@@ -150,11 +152,15 @@ std::int64_t FittingBitrate(const std::vector<Title> &titles,
                          double overBytes) {
     if (onDisc.size() == 1) {
         throw SetError(
+            // TRANSLATORS: %1 names a title (its file name and running time); %2 is a size in
+            // megabytes.
             Say("%1 does not fit on one disc: its audio, the authoring and the space "
                 "kept free leave no room for video (%2 short)",
                 {Named(titles[onDisc.front()]), Megabytes(overBytes)}));
     }
     throw SetError(
+        // TRANSLATORS: %1 names titles (their file names and running times); %2 is a size in
+        // megabytes.
         Say("%1 do not fit on one disc: their audio, the authoring and the space "
             "kept free leave no room for video (%2 short)",
             {NamedList(titles, onDisc), Megabytes(overBytes)}));
@@ -353,6 +359,9 @@ SetPlan PlanFewestDiscs(const std::vector<Title> &titles, const SetInputs &input
             char wanted[32];
             const auto end = std::to_chars(wanted, wanted + sizeof wanted, kbps).ptr;
             throw SetError(
+                // TRANSLATORS: %1 names a title; %2 is the bitrate it gets alone on a disc, %3 how
+                // much that is below %4, the bitrate asked for with --bitrate (all in kilobits per
+                // second).
                 Say("%1 alone on a disc gets %2 kilobits/second, %3 short of %4",
                     {Named(titles[next]), Verbatim(std::to_string(disc.bitrateKbps)),
                      Verbatim(calc::DecimalText(kbps - static_cast<double>(disc.bitrateKbps), ".")),

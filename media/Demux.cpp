@@ -201,18 +201,25 @@ std::string Quoted(const std::string &name) {
 [[noreturn]] void FailRead(const Feed &feed, const std::string &name, int error) {
     if (feed.overRead) {
         Fail(Cause::TooLarge, name,
+             // TRANSLATORS: %1 is a video file's name, already in double quotes, here and in the
+             // sentences below. The bounds: the limits of time and memory the program allows the
+             // reading.
              text::TrNoop("%1 could not be read within the bounds this program sets."));
     }
     if (feed.timedOut) {
+        // TRANSLATORS: %1 is a video file's name, already in double quotes.
         Fail(Cause::TooLarge, name, text::TrNoop("%1 took too long to read."));
     }
     if (feed.triedOtherFile) {
         Fail(Cause::Playlist, name,
+             // TRANSLATORS: %1 is a video file's name, already in double quotes.
              text::TrNoop("%1 refers to other files, which this program does not open."));
     }
     if (error == AVERROR(EIO) || error == AVERROR(EACCES)) {
+        // TRANSLATORS: %1 is a video file's name, already in double quotes.
         Fail(Cause::Unreadable, name, text::TrNoop("%1 could not be read."));
     }
+    // TRANSLATORS: %1 is a file's name, already in double quotes.
     Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
 }
 
@@ -270,6 +277,7 @@ Opened Open(Unopened unopened, const Feed &feed, const std::string &name) {
     if (RefersToOtherFiles(format)) {
         Fail(Cause::Playlist, name,
              text::TrNoop(
+                 // TRANSLATORS: %1 is a file's name, already in double quotes.
                  "%1 is a playlist or refers to other files, which this program does not open."));
     }
     // On failure avformat_open_input frees the context; the custom AVIOContext stays ours.
@@ -312,6 +320,7 @@ FileInfo Describe(const AVFormatContext &context, const std::string &name) {
         Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
     }
     if (context.duration == AV_NOPTS_VALUE || context.duration <= 0) {
+        // TRANSLATORS: %1 is a video file's name, already in double quotes.
         Fail(Cause::NoDuration, name, text::TrNoop("%1 does not say how long it runs."));
     }
     info.microseconds = context.duration;
@@ -325,6 +334,7 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
                     ReadStats *stats) {
     SilenceLibraryOnce();
     if (source.Size() == 0) {
+        // TRANSLATORS: %1 is a file's name, already in double quotes.
         Fail(Cause::Empty, name, text::TrNoop("%1 is empty."));
     }
     Feed feed{&source, &limits,

@@ -52,15 +52,20 @@ class FdSource final : public ByteSource {
 [[noreturn]] void FailSystem(const std::string &path, int error) {
     const std::string name = "\"" + path + "\"";
     if (error == ENOENT || error == ENOTDIR) {
+        // TRANSLATORS: %1 is a file's name, already in double quotes.
         throw ReadError(Cause::Missing, text::Say("%1 does not exist.", {text::Verbatim(name)}));
     }
     throw ReadError(Cause::Unreadable,
+                    // TRANSLATORS: %1 is a file's name, already in double quotes; %2 is the
+                    // system's reason.
                     text::Say("%1 could not be read: %2.",
                               {text::Verbatim(name), text::Verbatim(std::strerror(error))}));
 }
 
 [[noreturn]] void FailNotRegular(const std::string &path) {
     throw ReadError(Cause::NotRegular,
+                    // TRANSLATORS: %1 is a file's name, already in double quotes. A regular file:
+                    // not a folder, a device or the like.
                     text::Say("%1 is not a regular file.", {text::Verbatim("\"" + path + "\"")}));
 }
 

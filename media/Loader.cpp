@@ -89,6 +89,8 @@ Loaded Load() {
 const module::Table &Table() {
     static const Loaded loaded = Load();
     if (loaded.table == nullptr) {
+        // TRANSLATORS: The video reader: the part of the program that reads video files, a library
+        // loaded when needed. %1 is the system's reason, in English.
         throw ReadError(Cause::Unreadable, text::Say("The video reader could not be loaded: %1.",
                                                      {text::Verbatim(loaded.problem)}));
     }
@@ -107,6 +109,8 @@ const module::Table &Table() {
                 failure.sentence = text::Verbatim("unknown error");
             }
             throw ReadError(Cause::Unreadable,
+                            // TRANSLATORS: %1 says what went wrong, in English or in one of these
+                            // translated sentences.
                             text::Say("The video reader failed: %1.", {failure.sentence}));
     }
 }

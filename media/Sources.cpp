@@ -40,10 +40,13 @@ std::string Summary(const Sources &sources) {
         const std::string &path = sources.files.front().path;
         text = path.substr(path.find_last_of('/') + 1);
     } else {
+        // TRANSLATORS: Sums up the files of --source: %1 is their number.
         text = text::Substitute(text::TrPlural("%1 file", "%1 files", sources.files.size()),
                                 {std::to_string(sources.files.size())});
     }
     const std::string time = ClockText(sources.microseconds);
+    // TRANSLATORS: %1 names the files of --source (a file's name or "%1 files"), %2 is their
+    // running time as hours:minutes:seconds, estimated from the files' bitrate.
     return sources.estimated ? text::Substitute(text::Tr("%1, %2 (estimated)"), {text, time})
                              : text + ", " + time;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "MPEG/Authoring-Overhead: 92 MB\n",
                        "„abc“ ist keine gültige Kommazahl.\nBitrate kann nicht berechnet werden.\n"
                        "discplan-calc: --duration: „abc“ ist keine gültige Kommazahl.\n"},
-        TranslatedCase{"LANG=C LC_MESSAGES=fr_FR.UTF-8", "--media Blu-ray", "",
-                       "discplan-calc: type de support introuvable : « Blu-ray » (voir "
-                       "discplan-calc --help)\n"},
+        TranslatedCase{
+            "LANG=C LC_MESSAGES=fr_FR.UTF-8", "--media Blu-ray", "",
+            "discplan-calc: type de support\u00a0: valeur inconnue «\u00a0Blu-ray\u00a0» (voir "
+            "discplan-calc --help)\n"},
         TranslatedCase{"LANG=de_DE.UTF-8 LANGUAGE=ru:de", "--media SVCD",
                        "Общий размер ISO = 10 МБ\n", ""},
         TranslatedCase{"LC_ALL=pt_BR.UTF-8", "--solve discs --bitrate 9000 --duration 600",
@@ -167,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "--media DVD --duration 120 --check-fit /nonexistent/a.mpg", "",
                        "discplan-calc: --check-fit: „/nonexistent/a.mpg“ existiert nicht.\n"},
         TranslatedCase{"LANG=fr_FR.UTF-8", "--media DVD --duration 120 --ffmpeg --tv secam", "",
-                       "discplan-calc: --tv accepte pal ou ntsc, pas « secam » (voir "
+                       "discplan-calc: --tv accepte pal ou ntsc, pas «\u00a0secam\u00a0» (voir "
                        "discplan-calc --help)\n"},
         TranslatedCase{"LANG=ru_RU.UTF-8",
                        "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
@@ -189,6 +191,73 @@ INSTANTIATE_TEST_SUITE_P(
                        "--media DVD --duration 120 --check-fit '" DISCPLAN_CALC_EXE "'",
                        " Mo pour le système de fichiers", ""}),
     [](const auto &info) { return "Steps" + std::to_string(info.index); });
+
+// How many columns a UTF-8 line takes on a terminal: one per character.
+std::size_t Columns(const std::string &line) {
+    std::size_t columns = 0;
+    for (const char c : line) {
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return columns;
+}
+
+// The help fits a terminal of 80 columns in every language: no line reaches the last column,
+// where a terminal would wrap it back to column 0, and in the option table a description goes
+// on under its own column, whether it starts beside its option or, for a wide one, below it.
+TEST(CalcTranslation, HelpFitsEightyColumnsInEveryLanguage) {
+    constexpr std::size_t kWidth = 79;
+    constexpr std::size_t kColumn = 30;
+    for (const char *environment :
+         {"LANG=C", "LANG=de_DE.UTF-8", "LANG=es_ES.UTF-8", "LANG=fr_FR.UTF-8", "LANG=it_IT.UTF-8",
+          "LANG=nl_NL.UTF-8", "LANG=pl_PL.UTF-8", "LANG=pt_BR.UTF-8", "LANG=ru_RU.UTF-8"}) {
+        const Output output = RunCalc(environment, "--help");
+        ASSERT_NE(output.out.find("\n  --media "), std::string::npos) << environment;
+        std::istringstream lines(output.out);
+        bool inTable = false;
+        bool awaitingDescription = false;
+        int options = 0;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(Columns(line), kWidth) << environment << ": " << line;
+            if (line.rfind("  -", 0) == 0) {
+                inTable = true;
+                ++options;
+                // The names and their argument end where two spaces start.
+                const std::size_t gap = line.find("  ", 2);
+                if (gap == std::string::npos) {
+                    awaitingDescription = true;  // a wide option: its description is below
+                } else {
+                    EXPECT_EQ(Columns(line.substr(0, line.find_first_not_of(' ', gap))), kColumn)
+                        << environment << ": " << line;
+                    awaitingDescription = false;
+                }
+            } else if (inTable && !line.empty()) {
+                // A continuation line starts exactly at the description column.
+                EXPECT_EQ(line.find_first_not_of(' '), kColumn) << environment << ": " << line;
+                awaitingDescription = false;
+            } else {
+                EXPECT_FALSE(awaitingDescription) << environment << ": an option has no text";
+                inTable = false;
+            }
+        }
+        EXPECT_GT(options, 20) << environment;
+    }
+}
+
+// Each language's own words and unit symbols: one term for each thing, as its glossary keeps it.
+INSTANTIATE_TEST_SUITE_P(
+    Wording, CalcTranslationCase,
+    ::testing::Values(
+        TranslatedCase{"LANG=pl_PL.UTF-8", "--media DVD --duration 120",
+                       "\nWymagany bitrate to 4853 kbit/s.\nWymagany bitrate to 4853887 bit/s.\n",
+                       ""},
+        TranslatedCase{"LANG=ru_RU.UTF-8", "--media DVD --duration 120",
+                       "Служебные данные MPEG/авторинга: 92 МБ\nНужен битрейт 4853 кбит/с.\n", ""},
+        TranslatedCase{"LANG=fr_FR.UTF-8", "--help",
+                       "Utilisation\u00a0: discplan-calc [OPTION]...\n", ""},
+        TranslatedCase{"LANG=es_ES.UTF-8", "--help", " la forma --name=TEXT,", ""},
+        TranslatedCase{"LANG=de_DE.UTF-8", "--solve discs --bitrate 9000 --duration 600",
+                       "Geringste Anzahl Discs: 10\n", ""}),
+    [](const auto &info) { return "Wording" + std::to_string(info.index); });
 
 // The two commands go straight to a shell: no language may change a byte of them.
 TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "calc/Media.h"
 #include "cli/Command.h"
@@ -39,13 +40,15 @@ std::set<std::string> Matches(const std::string &text, const std::regex &pattern
     return found;
 }
 
-// What the bash completion offers for the words typed, with this build's program on the path.
-std::string Complete(const std::string &words) {
+// What the bash completion offers for the words typed, with this build's program on the path,
+// after the shell lines of `prelude` (a language to set, say).
+std::string Complete(const std::string &words, const std::string &prelude = "") {
     const std::string program = DISCPLAN_CALC_EXE;
     char path[] = "/tmp/discplan-completion-XXXXXX";
     const int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
     std::ofstream(path) << "PATH='" << program.substr(0, program.rfind('/')) << "':$PATH\n"
+                        << prelude << "\n"
                         << "source '" DISCPLAN_SOURCE_DIR "/completions/discplan-calc'\n"
                         << "COMP_WORDS=(discplan-calc " << words << ")\n"
                         << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
@@ -95,6 +98,23 @@ TEST(OptionTable, HelpCompletionAndManualPageNameExactlyItsOptions) {
         }());
 }
 
+// After an option that takes one of a list, the completion offers the list, which it reads from
+// the help: in every language, whether the description follows the option or the next line.
+TEST(OptionTable, CompletionOffersTheChoicesInEveryLanguage) {
+    for (const char *language : {"", "export LANG=de_DE.UTF-8", "export LANG=ru_RU.UTF-8"}) {
+        EXPECT_EQ(Complete("--media ''", language), "DVD cDVD SVCD DivX\n") << language;
+        EXPECT_EQ(Complete("--unit M", language), "MB\n") << language;
+        EXPECT_EQ(Complete("--tv ''", language), "pal ntsc\n") << language;
+        // An option that takes a free text offers nothing.
+        EXPECT_EQ(Complete("--duration ''", language), "\n") << language;
+    }
+    // A help whose option is too wide for its column, its description on the next line.
+    const std::string wide =
+        "discplan-calc() { printf '%s\\n' '  --media DVD|cDVD|SVCD|DivX|Blu-ray-Disc' "
+        "'                              media type' '  --json  print JSON'; }";
+    EXPECT_EQ(Complete("--media ''", wide), "DVD cDVD SVCD DivX Blu-ray-Disc\n");
+}
+
 TEST(OptionTable, EveryMediaTypeListIsTheMediaTable) {
     std::string names;
     for (const calc::MediaType &media : calc::kMediaTypes) {
@@ -112,6 +132,41 @@ TEST(OptionTable, EveryMediaTypeListIsTheMediaTable) {
                 << media.name;
         }
     }
+}
+
+struct WrapCase {
+    const char *text;
+    std::size_t width;
+    std::vector<std::string> lines;
+};
+
+// The help's paragraphs and descriptions are broken at spaces, counting characters rather than
+// bytes; a word is never cut.
+TEST(OptionTable, WrapBreaksAtSpacesWithinTheWidth) {
+    const std::vector<WrapCase> cases = {
+        {"", 10, {""}},
+        {"one two three", 13, {"one two three"}},
+        {"one two three", 12, {"one two", "three"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 6, {"one", "two", "three"}},
+        // A word wider than the line stands alone rather than being cut.
+        {"a unbreakableword b", 5, {"a", "unbreakableword", "b"}},
+        // Runs of spaces and spaces at the ends do not make empty words.
+        {"  one   two  ", 20, {"one two"}},
+        // The text's own line breaks stay; a final one ends the text.
+        {"first line\nsecond line\n", 40, {"first line", "second line"}},
+        {"one\n\ntwo", 40, {"one", "", "two"}},
+        // Nine Cyrillic letters take nine columns though they are 18 bytes.
+        {"абвгдеёжз абв", 13, {"абвгдеёжз абв"}},
+        {"абвгдеёжз абв", 12, {"абвгдеёжз", "абв"}},
+        // A no-break space keeps its neighbours on one line.
+        {"sur un shell\u00a0; la suite", 13, {"sur un", "shell\u00a0; la", "suite"}},
+    };
+    for (const WrapCase &c : cases) {
+        EXPECT_EQ(cli::WrapText(c.text, c.width), c.lines) << c.text << " in " << c.width;
+    }
+    EXPECT_EQ(cli::Columns("Größe"), 5U);
+    EXPECT_EQ(cli::Columns("«\u00a0x\u00a0»"), 5U);
 }
 
 TEST(OptionTable, InputsAreSetByOneOptionEach) {

@@ -34,12 +34,14 @@ TAboutForm::TAboutForm(const TImage &background, QWidget *parent) : TForm(parent
     setupUi(this);
 
     WebsiteLbl->setToolTip(WebsiteAddress());
+    // TRANSLATORS: %1 is an e-mail address.
     EmailLbl->setCaption(tr("E-mail: %1").arg(kMakerEmail));
     EmailLbl->setToolTip(kMakerEmail);
     QuenbyLbl->setToolTip(kLogoFirmEmail);
     WebsiteLbl->setLinkTarget(WebsiteAddress());
     EmailLbl->setLinkTarget(MailTo(kMakerEmail));
     QuenbyLbl->setLinkTarget(MailTo(kLogoFirmEmail));
+    // TRANSLATORS: %1 is the program's version number.
     Label3->setCaption(tr("Version %1").arg(QStringLiteral(DISCPLAN_VERSION)));
     BackImage->Assign(background);
 }

@@ -19,11 +19,18 @@ TMainForm *MainForm = nullptr;
 namespace {
 
 const char *const kTableHint =
+    // TRANSLATORS: A hint in the status bar over the table of maximum bitrates: no media type
+    // should be given a higher bitrate than its row shows.
     QT_TRANSLATE_NOOP("TMainForm", "A higher bitrate should not be used per item.");
 const char *const kFreeSpaceHint =
+    // TRANSLATORS: A hint in the status bar over the field of the megabytes kept free on each disc.
+    // MB: the unit symbol of megabytes.
     QT_TRANSLATE_NOOP("TMainForm", "5MB suggested for SVCD and 25MB suggested for DVD.");
+// TRANSLATORS: A hint in the status bar over the button "&Calculate!": use the same words as the
+// button.
 const char *const kGoHint = QT_TRANSLATE_NOOP("TMainForm", "Calculate!");
 const char *const kKilobitHint =
+    // TRANSLATORS: A hint in the status bar over the list of bits per kilobit.
     QT_TRANSLATE_NOOP("TMainForm", "Most encoders use 1000 bits per kbit.");
 
 const char *const kPlanSet = QT_TRANSLATE_NOOP("TMainForm", "Plan a disc set…");
