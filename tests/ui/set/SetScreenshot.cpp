@@ -10,12 +10,14 @@
 #include <QSpinBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/Windows.h"
 #include "locale/CatalogueTranslator.h"
+#include "locale/Language.h"
 #include "locale/Messages.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
@@ -48,7 +50,9 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    discplan::UseUserLanguage();
+    // The catalogues just built, in the language the environment chooses.
+    discplan::UseCatalogue(discplan::LoadUserCatalogue(
+        DISCPLAN_BUILT_LOCALEDIR, discplan::ProcessEnvironment));
     text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
     QApplication application(argc, argv);
     platform::InitializeApplication();
