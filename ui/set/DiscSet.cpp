@@ -502,12 +502,11 @@ void DiscSetWindow::ShowPlan() {
                                   .arg(names.join(QStringLiteral(", ")), Clock(disc.milliseconds),
                                        Kbps(disc.bitrateKbps));
             if (ownBitrateCheck->isChecked() && m_fitted) {
-                heading +=
-                    QStringLiteral(" ") +
-                    // TRANSLATORS: after a bitrate the user typed; %1 is the bitrate the plan
-                    // would give, such as "5328 kbit/s".
-                    tr("(your own; the plan gives %1)")
-                        .arg(Kbps(m_fitted->discs[static_cast<std::size_t>(d)].bitrateKbps));
+                heading += QStringLiteral(" ") +
+                           // TRANSLATORS: after a bitrate the user typed; %1 is the bitrate the
+                           // plan would give, such as "5328 kbit/s".
+                           tr("(your own; the plan gives %1)")
+                               .arg(Kbps(m_fitted->discs[static_cast<std::size_t>(d)].bitrateKbps));
             } else if (disc.loweredByBps > 0) {
                 heading += QStringLiteral(" ") +
                            // TRANSLATORS: %1 is a number of bits per second.

@@ -51,8 +51,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // The catalogues just built, in the language the environment chooses.
-    discplan::UseCatalogue(discplan::LoadUserCatalogue(
-        DISCPLAN_BUILT_LOCALEDIR, discplan::ProcessEnvironment));
+    discplan::UseCatalogue(
+        discplan::LoadUserCatalogue(DISCPLAN_BUILT_LOCALEDIR, discplan::ProcessEnvironment));
     text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
     QApplication application(argc, argv);
     platform::InitializeApplication();
