@@ -88,33 +88,17 @@ Json DiscJson(const handoff::DiscPlan &disc, const std::vector<handoff::Title> &
     return json;
 }
 
-// One disc of the plan as lines.
-std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::size_t count,
-                      const std::vector<handoff::Title> &titles, const std::string &separator) {
+// A disc's bitrate, what lowered it, and where its bytes go, as lines.
+std::string DiscFigureLines(const handoff::DiscPlan &disc, const std::string &separator) {
     const auto mb = [&separator](std::int64_t bytes) { return Megabytes(bytes, separator); };
-    std::string lines =
-        // TRANSLATORS: A line of --set: %1 is the disc's number, %2 the number of discs, %3 "%1
-        // titles, %2" below.
-        Say("Disc %1 of %2: %3", {Verbatim(std::to_string(number)), Verbatim(std::to_string(count)),
-                                  // TRANSLATORS: %1 is the number of titles on a disc, %2 their
-                                  // running time (hours:minutes:seconds).
-                                  SayPlural("%1 title, %2", "%1 titles, %2", disc.titles.size(),
-                                            {Verbatim(std::to_string(disc.titles.size())),
-                                             Verbatim(handoff::ClockText(disc.milliseconds))})})
-            .Local() +
-        "\n";
-    for (std::size_t index : disc.titles) {
-        lines += "  " + std::to_string(index + 1) + ". " + titles[index].file + "  " +
-                 handoff::ClockText(titles[index].milliseconds) + "\n";
-    }
-    lines += "  " +
-             // TRANSLATORS: The video bitrate of a disc of --set: %1 in kilobits per second, %2 in
-             // bits per second.
-             Say("Bitrate: %1 kilobits/second (%2 bits/second)",
-                 {Verbatim(calc::WholeToText(disc.bitrateKbps)),
-                  Verbatim(calc::WholeToText(disc.bitrateBps))})
-                 .Local() +
-             "\n";
+    std::string lines = "  " +
+                        // TRANSLATORS: The video bitrate of a disc of --set: %1 in kilobits per
+                        // second, %2 in bits per second.
+                        Say("Bitrate: %1 kilobits/second (%2 bits/second)",
+                            {Verbatim(calc::WholeToText(disc.bitrateKbps)),
+                             Verbatim(calc::WholeToText(disc.bitrateBps))})
+                            .Local() +
+                        "\n";
     if (disc.loweredByBps > 0) {
         lines += "  " +
                  // TRANSLATORS: %1 is a number of bits per second by which the disc's bitrate is
@@ -152,6 +136,27 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
                  .Local() +
              "\n";
     return lines;
+}
+
+// One disc of the plan as lines.
+std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::size_t count,
+                      const std::vector<handoff::Title> &titles, const std::string &separator) {
+    std::string lines =
+        // TRANSLATORS: A line of --set: %1 is the disc's number, %2 the number of discs, %3 "%1
+        // titles, %2" below.
+        Say("Disc %1 of %2: %3", {Verbatim(std::to_string(number)), Verbatim(std::to_string(count)),
+                                  // TRANSLATORS: %1 is the number of titles on a disc, %2 their
+                                  // running time (hours:minutes:seconds).
+                                  SayPlural("%1 title, %2", "%1 titles, %2", disc.titles.size(),
+                                            {Verbatim(std::to_string(disc.titles.size())),
+                                             Verbatim(handoff::ClockText(disc.milliseconds))})})
+            .Local() +
+        "\n";
+    for (std::size_t index : disc.titles) {
+        lines += "  " + std::to_string(index + 1) + ". " + titles[index].file + "  " +
+                 handoff::ClockText(titles[index].milliseconds) + "\n";
+    }
+    return lines + DiscFigureLines(disc, separator);
 }
 
 // Each disc's calculation step by step, as --explain shows a plain plan's.

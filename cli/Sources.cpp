@@ -94,15 +94,19 @@ SourceInputs ReadSources(const std::vector<std::string> &files, bool audio, bool
 
 namespace {
 
-// The tracks and the audio bitrate: the engine counts one bitrate for every track, the highest
-// of them, so the discs hold.
-void AddAudio(const media::Sources &sources, bool audioGiven, const std::string &separator,
-              SourceInputs &inputs) {
+// What the sources' audio comes to: the most tracks one source holds, and the highest bitrate
+// of any stream with its format.
+struct SourcesAudio {
     std::size_t tracks = 0;
     std::int64_t highest = 0;
     std::string highestCodec;
+};
+
+// Throws SourceError for a stream that states no bitrate, unless --audio gives it.
+SourcesAudio ReadAudio(const media::Sources &sources, bool audioGiven) {
+    SourcesAudio audio;
     for (const media::FileInfo &file : sources.files) {
-        tracks = std::max(tracks, file.audio.size());
+        audio.tracks = std::max(audio.tracks, file.audio.size());
         for (std::size_t i = 0; i < file.audio.size(); ++i) {
             const media::AudioStream &stream = file.audio[i];
             if (!stream.bitrate) {
@@ -119,12 +123,20 @@ void AddAudio(const media::Sources &sources, bool audioGiven, const std::string 
                               {text::Verbatim(file.path), text::Verbatim(std::to_string(i + 1)),
                                text::Verbatim(stream.codec)})};
             }
-            if (*stream.bitrate > highest) {
-                highest = *stream.bitrate;
-                highestCodec = stream.codec;
+            if (*stream.bitrate > audio.highest) {
+                audio.highest = *stream.bitrate;
+                audio.highestCodec = stream.codec;
             }
         }
     }
+    return audio;
+}
+
+// The tracks and the audio bitrate: the engine counts one bitrate for every track, the highest
+// of them, so the discs hold.
+void AddAudio(const media::Sources &sources, bool audioGiven, const std::string &separator,
+              SourceInputs &inputs) {
+    const auto [tracks, highest, highestCodec] = ReadAudio(sources, audioGiven);
     inputs.tracks = std::to_string(tracks);
     inputs.steps.push_back({text::Say("audio tracks: the most that one source holds"),
                             static_cast<double>(tracks),

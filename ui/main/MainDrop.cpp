@@ -9,27 +9,12 @@
 
 #include "calc/Conversions.h"
 #include "media/Reader.h"
+#include "platform/Drops.h"
 #include "text/Translate.h"
 #include "ui/main/Main.h"
 
 namespace discplan {
 namespace {
-
-// The local files a drag carries; empty when it carries anything else, a remote address
-// included, so that such a drag is not taken at all.
-std::vector<std::string> LocalFiles(const QMimeData *data) {
-    std::vector<std::string> paths;
-    if (data == nullptr || !data->hasUrls()) {
-        return paths;
-    }
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile()) {
-            return {};
-        }
-        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-    }
-    return paths;
-}
 
 // Takes the drops for every control of the window, and keeps the status bar's report of what
 // was read until the mouse moves to another control.
@@ -42,7 +27,7 @@ class DropFilter : public QObject {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto *drag = static_cast<QDragMoveEvent *>(event);
-                if (LocalFiles(drag->mimeData()).empty()) {
+                if (platform::LocalFiles(drag->mimeData()).empty()) {
                     return false;
                 }
                 drag->setDropAction(Qt::CopyAction);
@@ -51,7 +36,7 @@ class DropFilter : public QObject {
             }
             case QEvent::Drop: {
                 auto *drop = static_cast<QDropEvent *>(event);
-                const std::vector<std::string> paths = LocalFiles(drop->mimeData());
+                const std::vector<std::string> paths = platform::LocalFiles(drop->mimeData());
                 if (paths.empty()) {
                     return false;
                 }

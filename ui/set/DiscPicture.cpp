@@ -144,22 +144,27 @@ void DiscPicture::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
-void DiscPicture::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const QFontMetrics metrics = fontMetrics();
-    const QPalette &colors = palette();
-    const int line = metrics.height();
+int DiscPicture::BarScale::X(double bytes) const {
+    return bar.left() + static_cast<int>(bytes / whole * (bar.width() - 1) + 0.5);
+}
+
+DiscPicture::BarScale DiscPicture::Scale() const {
+    const int line = fontMetrics().height();
+    BarScale scale;
     // The bar, with room above for the image's mark and below for what is left.
     // The outline is drawn one pixel right of and below its rectangle: room is kept for it.
-    const QRect bar(1, line / 2 + 2, width() - 4, line * 2);
+    scale.bar = QRect(1, line / 2 + 2, width() - 4, line * 2);
     const double disc = static_cast<double>(std::max<std::int64_t>(m_budget.discBytes, 1));
-    const double whole = std::max(disc, static_cast<double>(m_budget.imageBytes));
-    const auto x = [&](double bytes) {
-        return bar.left() + static_cast<int>(bytes / whole * (bar.width() - 1) + 0.5);
-    };
-    const int discEdge = x(disc);
+    scale.whole = std::max(disc, static_cast<double>(m_budget.imageBytes));
+    scale.discEdge = scale.X(disc);
+    return scale;
+}
 
+// The parts side by side from the left, each with its size where it has room; red past the
+// disc's edge.
+void DiscPicture::DrawParts(QPainter &painter, const BarScale &scale) const {
+    const QFontMetrics metrics = fontMetrics();
+    const QRect &bar = scale.bar;
     struct Span {
         Part part;
         std::int64_t bytes;
@@ -168,15 +173,15 @@ void DiscPicture::paintEvent(QPaintEvent *) {
                                      {Part::Audio, m_budget.audioBytes},
                                      {Part::Multiplexing, m_budget.multiplexingBytes},
                                      {Part::Authoring, m_budget.authoringBytes}}};
-    painter.fillRect(QRect(QPoint(bar.left(), bar.top()), QPoint(discEdge, bar.bottom())),
-                     ColorOf(Part::Free, colors));
+    painter.fillRect(QRect(bar.topLeft(), QPoint(scale.discEdge, bar.bottom())),
+                     ColorOf(Part::Free, palette()));
     double start = 0;
     for (const Span &span : spans) {
         const double end = start + static_cast<double>(std::max<std::int64_t>(span.bytes, 0));
-        const QRect part(QPoint(x(start), bar.top()), QPoint(x(end) - 1, bar.bottom()));
-        painter.fillRect(part, ColorOf(span.part, colors));
+        const QRect part(QPoint(scale.X(start), bar.top()), QPoint(scale.X(end) - 1, bar.bottom()));
+        painter.fillRect(part, ColorOf(span.part, palette()));
         const QString figure = MegabytesText(span.bytes, m_separator);
-        if (metrics.horizontalAdvance(figure) + line < part.width()) {
+        if (metrics.horizontalAdvance(figure) + metrics.height() < part.width()) {
             painter.setPen(Qt::white);
             painter.drawText(part, Qt::AlignCenter, figure);
         }
@@ -184,16 +189,21 @@ void DiscPicture::paintEvent(QPaintEvent *) {
     }
     // Past the disc's edge: red, hatched, whatever its part.
     if (m_budget.LeftBytes() < 0) {
-        const QRect over(QPoint(discEdge, bar.top()), QPoint(bar.right(), bar.bottom()));
-        painter.fillRect(over, ColorOf(Part::Over, colors));
+        const QRect over(QPoint(scale.discEdge, bar.top()), bar.bottomRight());
+        painter.fillRect(over, ColorOf(Part::Over, palette()));
         painter.fillRect(over, QBrush(QColor(255, 255, 255, 110), Qt::BDiagPattern));
     }
-    // The disc's outline, its edge and the image's edge.
-    painter.setPen(QPen(colors.color(QPalette::WindowText), 1));
-    painter.drawRect(QRect(QPoint(bar.left(), bar.top()), QPoint(discEdge, bar.bottom())));
-    const int imageEdge = x(static_cast<double>(m_budget.imageBytes));
-    QPen mark(colors.color(QPalette::WindowText), 2);
-    painter.setPen(mark);
+}
+
+// The disc's outline, and the image's edge with its mark above the bar.
+void DiscPicture::DrawEdges(QPainter &painter, const BarScale &scale) const {
+    const QRect &bar = scale.bar;
+    const int line = fontMetrics().height();
+    const QColor ink = palette().color(QPalette::WindowText);
+    painter.setPen(QPen(ink, 1));
+    painter.drawRect(QRect(bar.topLeft(), QPoint(scale.discEdge, bar.bottom())));
+    const int imageEdge = scale.X(static_cast<double>(m_budget.imageBytes));
+    painter.setPen(QPen(ink, 2));
     painter.drawLine(imageEdge, bar.top() - line / 3, imageEdge, bar.bottom() + line / 3);
     QPainterPath arrow;
     arrow.moveTo(imageEdge - line / 3, bar.top() - line / 2);
@@ -201,25 +211,38 @@ void DiscPicture::paintEvent(QPaintEvent *) {
     arrow.lineTo(imageEdge, bar.top() - line / 6);
     arrow.closeSubpath();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(arrow, colors.color(QPalette::WindowText));
+    painter.fillPath(arrow, ink);
     painter.setRenderHint(QPainter::Antialiasing, false);
+}
 
-    // What is left, or what must go, under the bar's right end.
+// What is left, or what must go, under the bar's right end.
+void DiscPicture::DrawLeft(QPainter &painter, const BarScale &scale) const {
+    const int line = fontMetrics().height();
     const std::int64_t left = m_budget.LeftBytes();
     // TRANSLATORS: under a disc's picture; %1 is a size such as "35.2 MB".
     const QString words = left < 0 ? tr("%1 over the disc").arg(MegabytesText(-left, m_separator))
                                    : tr("%1 free").arg(MegabytesText(left, m_separator));
-    const QRect under(bar.left(), bar.bottom() + line / 3, bar.width(), line + line / 3);
-    painter.setPen(left < 0 ? ColorOf(Part::Over, colors) : colors.color(QPalette::WindowText));
+    const QRect under(scale.bar.left(), scale.bar.bottom() + line / 3, scale.bar.width(),
+                      line + line / 3);
+    painter.setPen(left < 0 ? ColorOf(Part::Over, palette())
+                            : palette().color(QPalette::WindowText));
     QFont font = painter.font();
     font.setBold(left < 0);
     painter.setFont(font);
     painter.drawText(under, Qt::AlignRight | Qt::AlignVCenter, words);
+}
 
+void DiscPicture::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const BarScale scale = Scale();
+    DrawParts(painter, scale);
+    DrawEdges(painter, scale);
+    DrawLeft(painter, scale);
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
-        option.backgroundColor = colors.color(QPalette::Window);
+        option.backgroundColor = palette().color(QPalette::Window);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

@@ -5,6 +5,7 @@
 // disc's edge in red with the overflow written out. It says the same in words to a screen
 // reader (its accessible description).
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "handoff/SetPlan.h"
+
+class QPainter;
 
 namespace discplan {
 
@@ -45,7 +48,20 @@ class DiscPicture : public QWidget {
     void changeEvent(QEvent *event) override;
 
   private:
+    // Where the bar lies and how bytes map onto it: the bar spans the disc, or the image where
+    // that is larger.
+    struct BarScale {
+        QRect bar;
+        double whole = 1;
+        int discEdge = 0;
+        int X(double bytes) const;
+    };
+
     void Describe();
+    BarScale Scale() const;
+    void DrawParts(QPainter &painter, const BarScale &scale) const;
+    void DrawEdges(QPainter &painter, const BarScale &scale) const;
+    void DrawLeft(QPainter &painter, const BarScale &scale) const;
 
     int m_disc = 0;
     handoff::DiscBudget m_budget;

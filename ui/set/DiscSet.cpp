@@ -35,6 +35,7 @@
 #include "handoff/TvStandard.h"
 #include "media/Reader.h"
 #include "platform/Dialogs.h"
+#include "platform/Drops.h"
 #include "platform/Shell.h"
 #include "ui/set/DiscMaker.h"
 #include "ui/set/DiscPicture.h"
@@ -42,21 +43,6 @@
 namespace discplan {
 
 namespace {
-
-// The local files a drag carries; empty when it carries anything else.
-std::vector<std::string> LocalFiles(const QMimeData *data) {
-    std::vector<std::string> paths;
-    if (data == nullptr || !data->hasUrls()) {
-        return paths;
-    }
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile()) {
-            return {};
-        }
-        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-    }
-    return paths;
-}
 
 QString Shown(const std::string &path) {
     return QFileInfo(QFile::decodeName(path.c_str())).fileName();
@@ -74,6 +60,23 @@ QString Clock(std::int64_t milliseconds) {
 QString Kbps(std::int64_t kbps) {
     // TRANSLATORS: %1 is a whole number of kilobits per second; kbit/s is the unit symbol.
     return DiscSetWindow::tr("%1 kbit/s").arg(kbps);
+}
+
+// A made image against its disc: "disc-1.iso: 26.0 MB of 26.2 MB (99.4 %), fits".
+QString ImageLine(const handoff::MadeImage &image, const std::string &separator) {
+    const QString percent = QString::fromStdString(calc::WithDecimalSeparator(
+        QString::number(
+            100.0 * static_cast<double>(image.bytes) / static_cast<double>(image.discBytes), 'f', 1)
+            .toStdString(),
+        separator));
+    const QString name = QString::fromStdString(image.files.front());
+    const QString size = MegabytesText(image.bytes, separator);
+    const QString disc = MegabytesText(image.discBytes, separator);
+    // TRANSLATORS: %1 is an image file's name, %2 and %3 sizes such as "4012.3 MB" (the
+    // image's and the disc's), %4 a percentage.
+    return (image.fits ? DiscSetWindow::tr("%1: %2 of %3 (%4 %), fits")
+                       : DiscSetWindow::tr("%1: %2 of %3 (%4 %), does not fit"))
+        .arg(name, size, disc, percent);
 }
 
 }  // namespace
@@ -141,9 +144,7 @@ QWidget *DiscSetWindow::BuildTitles() {
     return box;
 }
 
-QWidget *DiscSetWindow::BuildDiscs() {
-    auto *box = new QGroupBox(tr("Discs"), this);
-    auto *layout = new QVBoxLayout(box);
+QLayout *DiscSetWindow::BuildChoices(QWidget *box) {
     auto *choices = new QGridLayout;
     discsChoice = new QRadioButton(tr("&Number of discs:"), box);
     discsBox = new QSpinBox(box);
@@ -180,7 +181,6 @@ QWidget *DiscSetWindow::BuildDiscs() {
         field->setAccessibleName(
             qobject_cast<QAbstractButton *>(label)->text().remove(QLatin1Char('&')));
     }
-    layout->addLayout(choices);
     const auto replan = [this] { Replan(); };
     connect(discsChoice, &QRadioButton::toggled, this, [this, replan](bool on) {
         discsBox->setEnabled(on);
@@ -194,7 +194,13 @@ QWidget *DiscSetWindow::BuildDiscs() {
     for (QSpinBox *field : {discsBox, fewestBox, ownBitrateBox}) {
         connect(field, &QSpinBox::valueChanged, this, replan);
     }
+    return choices;
+}
 
+QWidget *DiscSetWindow::BuildDiscs() {
+    auto *box = new QGroupBox(tr("Discs"), this);
+    auto *layout = new QVBoxLayout(box);
+    layout->addLayout(BuildChoices(box));
     problemLabel = new QLabel(box);
     problemLabel->setWordWrap(true);
     problemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -589,45 +595,7 @@ void DiscSetWindow::MakeIn(const QString &folder) {
     });
     connect(m_maker.get(), &DiscMaker::Told, this,
             [this](const QString &sentence) { resultLabel->setText(sentence); });
-    connect(m_maker.get(), &DiscMaker::Ended, this,
-            [this](DiscMaker::Outcome outcome, const QString &error,
-                   const std::vector<handoff::MadeImage> &images) {
-                QStringList lines;
-                if (outcome != DiscMaker::Outcome::Made && !error.isEmpty()) {
-                    lines << error;
-                }
-                for (const handoff::MadeImage &image : images) {
-                    if (image.bytes <= 0) {
-                        continue;
-                    }
-                    const std::string &separator = m_used ? m_used->separator : ".";
-                    const QString percent = QString::fromStdString(calc::WithDecimalSeparator(
-                        QString::number(100.0 * static_cast<double>(image.bytes) /
-                                            static_cast<double>(image.discBytes),
-                                        'f', 1)
-                            .toStdString(),
-                        separator));
-                    const QString name = QString::fromStdString(image.files.front());
-                    const QString size = MegabytesText(image.bytes, separator);
-                    const QString disc = MegabytesText(image.discBytes, separator);
-                    // TRANSLATORS: %1 is an image file's name, %2 and %3 sizes such as
-                    // "4012.3 MB" (the image's and the disc's), %4 a percentage.
-                    lines << (image.fits ? tr("%1: %2 of %3 (%4 %), fits")
-                                         : tr("%1: %2 of %3 (%4 %), does not fit"))
-                                 .arg(name, size, disc, percent);
-                }
-                stepLabel->setText(outcome == DiscMaker::Outcome::Made
-                                       ? tr("The disc images are made.")
-                                   : outcome == DiscMaker::Outcome::Cancelled
-                                       ? tr("Cancelled. What was finished is kept; making the "
-                                            "discs in the same folder again goes on from there.")
-                                       : tr("The disc images could not all be made."));
-                resultLabel->setText(lines.join(QLatin1Char('\n')));
-                if (outcome == DiscMaker::Outcome::Made) {
-                    progressBar->setValue(progressBar->maximum());
-                }
-                MakingFinished();
-            });
+    connect(m_maker.get(), &DiscMaker::Ended, this, &DiscSetWindow::ShowTheEnd);
     progressBar->setValue(0);
     progressBar->setVisible(true);
     resultLabel->clear();
@@ -638,6 +606,29 @@ void DiscSetWindow::MakeIn(const QString &folder) {
     UpdateButtons();
     cancelButton->setEnabled(true);
     cancelButton->setFocus();
+}
+
+void DiscSetWindow::ShowTheEnd(DiscMaker::Outcome outcome, const QString &error,
+                               const std::vector<handoff::MadeImage> &images) {
+    QStringList lines;
+    if (outcome != DiscMaker::Outcome::Made && !error.isEmpty()) {
+        lines << error;
+    }
+    for (const handoff::MadeImage &image : images) {
+        if (image.bytes > 0) {
+            lines << ImageLine(image, m_used ? m_used->separator : ".");
+        }
+    }
+    stepLabel->setText(outcome == DiscMaker::Outcome::Made ? tr("The disc images are made.")
+                       : outcome == DiscMaker::Outcome::Cancelled
+                           ? tr("Cancelled. What was finished is kept; making the discs in the "
+                                "same folder again goes on from there.")
+                           : tr("The disc images could not all be made."));
+    resultLabel->setText(lines.join(QLatin1Char('\n')));
+    if (outcome == DiscMaker::Outcome::Made) {
+        progressBar->setValue(progressBar->maximum());
+    }
+    MakingFinished();
 }
 
 void DiscSetWindow::MakingFinished() {
@@ -676,14 +667,14 @@ void DiscSetWindow::closeEvent(QCloseEvent *event) {
 }
 
 void DiscSetWindow::dragEnterEvent(QDragEnterEvent *event) {
-    if (!Making() && !LocalFiles(event->mimeData()).empty()) {
+    if (!Making() && !platform::LocalFiles(event->mimeData()).empty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
 }
 
 void DiscSetWindow::dropEvent(QDropEvent *event) {
-    const std::vector<std::string> files = LocalFiles(event->mimeData());
+    const std::vector<std::string> files = platform::LocalFiles(event->mimeData());
     if (Making() || files.empty()) {
         return;
     }

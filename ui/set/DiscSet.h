@@ -15,10 +15,12 @@
 #include "calc/TextControls.h"
 #include "handoff/DiscSteps.h"
 #include "handoff/SetPlan.h"
+#include "ui/set/DiscMaker.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -30,7 +32,6 @@ class QVBoxLayout;
 namespace discplan {
 
 class DiscPicture;
-class DiscMaker;
 
 // What the set is planned from, as the main window holds it now.
 struct SetContext {
@@ -122,6 +123,7 @@ class DiscSetWindow : public QWidget {
     void Build();
     QWidget *BuildTitles();
     QWidget *BuildDiscs();
+    QLayout *BuildChoices(QWidget *box);
     QWidget *BuildMaking();
     std::vector<SetTitle> Read(const std::vector<std::string> &files);
     void ShowTitles();
@@ -133,6 +135,9 @@ class DiscSetWindow : public QWidget {
     void ChooseFolder();
     void CopyCommands();
     void OpenFolder();
+    // How the run ended, in words, with each image against its disc.
+    void ShowTheEnd(DiscMaker::Outcome outcome, const QString &error,
+                    const std::vector<handoff::MadeImage> &images);
     void MakingFinished();
     std::optional<handoff::DiscJob> Job() const;
 

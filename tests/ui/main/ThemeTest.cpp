@@ -4,21 +4,11 @@
 #include <QImage>
 #include <QPalette>
 
+#include "tests/support/DarkPalette.h"
+
 #include "tests/ui/main/MainWindowFixture.h"
 
 namespace {
-
-// A dark desktop palette, as a dark theme hands it to every application.
-QPalette DarkPalette() {
-    QPalette dark(QColor(53, 53, 53));
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    return dark;
-}
 
 // The colour drawn inside a control's frame, right of any caption or text, as on screen.
 QColor FacePixel(QWidget *control) {
@@ -44,11 +34,11 @@ class DarkDesktopTest : public MainWindowTest, public ::testing::WithParamInterf
     void SetUp() override {
         m_saved = QApplication::palette();
         if (GetParam().darkBeforeTheWindows) {
-            QApplication::setPalette(DarkPalette());
+            QApplication::setPalette(uitest::DarkPalette());
         }
         MainWindowTest::SetUp();
         if (!GetParam().darkBeforeTheWindows) {
-            QApplication::setPalette(DarkPalette());
+            QApplication::setPalette(uitest::DarkPalette());
         }
     }
 

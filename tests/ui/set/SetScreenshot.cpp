@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPalette>
+
 #include <QSpinBox>
+#include "tests/support/DarkPalette.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,21 +27,6 @@
 #include "ui/main/Main.h"
 #include "ui/set/DiscPicture.h"
 #include "ui/set/DiscSet.h"
-
-namespace {
-
-QPalette DarkPalette() {
-    QPalette dark(QColor(53, 53, 53));
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    return dark;
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
     if (argc < 3) {
@@ -75,7 +62,7 @@ int main(int argc, char **argv) {
         }
     }
     if (dark) {
-        QApplication::setPalette(DarkPalette());
+        QApplication::setPalette(uitest::DarkPalette());
     }
     discplan::CreateWindows();
     MainForm->show();
