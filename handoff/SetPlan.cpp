@@ -238,7 +238,12 @@ DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std
     disc.engine = RunEngine(inputs, disc.milliseconds);
     const calc::Results &engine = disc.engine;
     if (!engine.failures.empty()) {
-        throw SetError(text::Sentence(engine.failures.front().saidMessage));
+        // Both of the engine's texts: its first box names the fault ("EOverflow"), its second
+        // says what could not be worked out.
+        const calc::Failure &failure = engine.failures.front();
+        throw SetError(failure.saidSentence.English().empty()
+                           ? text::Sentence(failure.saidMessage)
+                           : text::Fixed("%1: %2", {failure.saidMessage, failure.saidSentence}));
     }
     if (!engine.videoSpaceBytes || !(*engine.videoSpaceBytes > 0) || !engine.bitrateBps ||
         *engine.bitrateBps <= 0) {

@@ -121,6 +121,19 @@ TEST(SetPlan, ATitleTooLongForADiscIsNamedWithWhatItLacks) {
     }
 }
 
+// An input the engine cannot work with gives both of its texts: the fault and what it stopped.
+TEST(SetPlan, TheEnginesFailureSaysWhatCouldNotBeWorkedOut) {
+    SetInputs inputs = Inputs(calc::MediaId::DVD);
+    inputs.controls.SetText(calc::Control::SizeEdit, "99999999999999999999999");
+    try {
+        handoff::PlanOnDiscs(Titles({30}), inputs, 1);
+        FAIL() << "planned";
+    } catch (const handoff::SetError &error) {
+        EXPECT_EQ(error.Sentence().English(),
+                  "EOverflow: Unable to calculate mpeg/author overhead.");
+    }
+}
+
 TEST(SetPlan, FewestDiscsReachTheBitrateAndNoTwoNeighboursCouldShare) {
     const SetInputs inputs = Inputs(calc::MediaId::DVD);
     const std::vector<Title> titles = Titles({45, 45, 45, 45, 45, 20, 20});

@@ -139,6 +139,27 @@ TEST_F(DiscSetMakeTest, ClosingWhileMakingAsksFirst) {
     EXPECT_FALSE(fs::exists(folder / "disc-2.iso"));
 }
 
+// A title whose name a shell or a tool would read as something else is only ever a file.
+TEST_F(DiscSetMakeTest, AHostileNameIsOnlyAFile) {
+    const fs::path sources = folder.parent_path() / "hostile-sources";
+    fs::remove_all(sources);
+    fs::create_directories(sources);
+    const fs::path odd = sources / "-i x '$(touch pwned)` & <y>\n\"z\".mpg";
+    fs::copy_file(File("part2.mpg"), odd);
+    window->SetFiles({odd.string(), File("dvd.mpg")});
+    window->discsBox->setValue(1);
+    ASSERT_EQ(window->Titles().size(), 2u);
+    window->MakeIn(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window->stepLabel->text(), "The disc images are made.")
+        << window->resultLabel->text().toStdString();
+    EXPECT_TRUE(fs::exists(folder / "disc-1.iso"));
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+    // Nothing was made beside the sources.
+    EXPECT_EQ(std::distance(fs::directory_iterator(sources), fs::directory_iterator()), 1);
+}
+
 TEST_F(DiscSetMakeTest, AFolderWithSomethingElseInItIsRefused) {
     fs::create_directories(folder);
     { std::ofstream(folder / "holiday.txt") << "mine\n"; }

@@ -280,6 +280,16 @@ TEST_F(DiscSetTest, FollowsTheMainWindow) {
     EXPECT_FALSE(Set().problemLabel->isHidden());
     EXPECT_FALSE(Set().makeButton->isEnabled());
 
+    // Discs beyond counting: the main window says so in its own boxes; the set window has a
+    // sentence too, and nothing planned.
+    {
+        uitest::DialogRecorder boxes;
+        Enter(MainForm->SizeEdit, "99999999999999999999999");
+        EXPECT_FALSE(boxes.Dialogs().empty());
+    }
+    EXPECT_FALSE(Set().Plan().has_value());
+    EXPECT_FALSE(Set().Problem().isEmpty()) << Set().Problem().toStdString();
+
     // The fewest discs for a bitrate.
     Enter(MainForm->SizeEdit, "700");
     Set().fewestChoice->setChecked(true);
