@@ -237,14 +237,7 @@ PlannedSet PlanFromOptions(const Options &options, const Request &request,
 }
 
 handoff::DiscJob JobOf(const PlannedSet &set, const Request &request) {
-    handoff::DiscJob job{request.media,     set.inputs.tv, request.codec,
-                         set.titles.titles, set.plan,      {}};
-    std::error_code error;
-    for (const handoff::Title &title : set.titles.titles) {
-        const std::filesystem::path absolute = std::filesystem::absolute(title.file, error);
-        job.inputs.push_back(error ? title.file : absolute.lexically_normal().string());
-    }
-    return job;
+    return handoff::JobOf(request.media, set.inputs.tv, request.codec, set.titles.titles, set.plan);
 }
 
 Json SetJson(const PlannedSet &set, const Request &request) {

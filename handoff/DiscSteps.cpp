@@ -1,6 +1,8 @@
 #include "handoff/DiscSteps.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 
 #include "handoff/Ffmpeg.h"
 
@@ -116,6 +118,17 @@ void AddDisc(const DiscJob &job, int disc, std::vector<Step> &steps) {
 }
 
 }  // namespace
+
+DiscJob JobOf(calc::MediaId media, TvStandard tv, Codec codec, std::vector<Title> titles,
+              SetPlan plan) {
+    DiscJob job{media, tv, codec, std::move(titles), std::move(plan), {}};
+    for (const Title &title : job.titles) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(title.file, error);
+        job.inputs.push_back(error ? title.file : absolute.lexically_normal().string());
+    }
+    return job;
+}
 
 std::string DiscFolder(int disc) {
     return "disc-" + std::to_string(disc);

@@ -24,6 +24,11 @@ struct DiscJob {
     std::vector<std::string> inputs;
 };
 
+// The job of a planned set: its titles' files made absolute (as the system names them, where
+// that can be told), since the steps run in the job's folder.
+DiscJob JobOf(calc::MediaId media, TvStandard tv, Codec codec, std::vector<Title> titles,
+              SetPlan plan);
+
 // The folder of a disc's files, relative to the job's folder: "disc-1".
 std::string DiscFolder(int disc);
 

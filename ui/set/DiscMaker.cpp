@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace discplan {
 
@@ -40,7 +41,7 @@ class DiscMaker::Sink : public handoff::MakeSink {
 
     void Finish(const handoff::Step &step) {
         // A pass mended runs again: it counts once.
-        if (m_finished.insert({step.Key(), true}).second) {
+        if (m_finished.insert(step.Key()).second) {
             m_done += Weight(step);
         }
         Post(step, 0);
@@ -63,7 +64,7 @@ class DiscMaker::Sink : public handoff::MakeSink {
 
     DiscMaker &m_maker;
     std::map<std::string, double> m_weights;
-    std::map<std::string, bool> m_finished;
+    std::set<std::string> m_finished;
     double m_total = 0;
     double m_done = 0;
 };

@@ -404,6 +404,14 @@ void DiscSetWindow::AskForFiles() {
     }
 }
 
+std::vector<handoff::Title> DiscSetWindow::PlannerTitles() const {
+    std::vector<handoff::Title> titles;
+    for (const SetTitle &title : m_titles) {
+        titles.push_back({title.path, title.milliseconds});
+    }
+    return titles;
+}
+
 QString DiscSetWindow::Problem() const {
     return m_problem;
 }
@@ -431,10 +439,7 @@ void DiscSetWindow::Replan() {
     } else if (m_titles.empty()) {
         m_problem = tr("Add the titles of the set: drop video files here or press Add.");
     } else {
-        std::vector<handoff::Title> titles;
-        for (const SetTitle &title : m_titles) {
-            titles.push_back({title.path, title.milliseconds});
-        }
+        const std::vector<handoff::Title> titles = PlannerTitles();
         handoff::SetInputs inputs{m_used->media, m_used->controls, m_used->separator,
                                   handoff::TvStandardOf(m_titles.front().frameRate)};
         try {
@@ -538,18 +543,8 @@ std::optional<handoff::DiscJob> DiscSetWindow::Job() const {
     if (!m_plan || !m_used) {
         return std::nullopt;
     }
-    handoff::DiscJob job;
-    job.media = m_used->media;
-    job.tv = handoff::TvStandardOf(m_titles.front().frameRate);
-    job.codec = handoff::Codec::Mpeg4;
-    for (const SetTitle &title : m_titles) {
-        job.titles.push_back({title.path, title.milliseconds});
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(title.path, error);
-        job.inputs.push_back(error ? title.path : absolute.lexically_normal().string());
-    }
-    job.plan = *m_plan;
-    return job;
+    return handoff::JobOf(m_used->media, handoff::TvStandardOf(m_titles.front().frameRate),
+                          handoff::Codec::Mpeg4, PlannerTitles(), *m_plan);
 }
 
 QString DiscSetWindow::Commands() const {

@@ -140,6 +140,7 @@ class DiscSetWindow : public QWidget {
                     const std::vector<handoff::MadeImage> &images);
     void MakingFinished();
     std::optional<handoff::DiscJob> Job() const;
+    std::vector<handoff::Title> PlannerTitles() const;
 
     std::function<std::optional<SetContext>()> m_context;
     std::optional<SetContext> m_used;  // what the plan shown was made from
