@@ -10,6 +10,7 @@
 
 #include "app/Startup.h"
 #include "locale/CatalogueTranslator.h"
+#include "locale/DecimalSeparator.h"
 #include "locale/Messages.h"
 #include "platform/Application.h"
 #include "text/Translate.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv) {
     }
     discplan::UseUserLanguage();
     text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
+    text::SetDecimalSymbol(discplan::UserDecimalSeparator());
     TApplication application(argc, argv);
     discplan::InstallTranslators();
     QCoreApplication::setApplicationVersion(DISCPLAN_VERSION);

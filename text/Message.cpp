@@ -20,6 +20,13 @@ std::string Message::Render(bool local) const {
         return WithPeriod(plain.Render(local));
     }
     if (m_verbatim) {
+        if (m_decimal && local && DecimalSymbol() != ".") {
+            std::string digits;
+            for (const char c : m_pattern) {
+                digits += c == '.' ? DecimalSymbol() : std::string(1, c);
+            }
+            return digits;
+        }
         return m_pattern;
     }
     std::string pattern;
@@ -71,6 +78,12 @@ Message Verbatim(std::string text) {
     Message message;
     message.m_pattern = std::move(text);
     message.m_verbatim = true;
+    return message;
+}
+
+Message DecimalDigits(std::string digits) {
+    Message message = Verbatim(std::move(digits));
+    message.m_decimal = true;
     return message;
 }
 

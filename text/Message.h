@@ -25,6 +25,7 @@ class Message {
     friend Message SayPlural(const char *singular, const char *plural, std::uint64_t n,
                              std::vector<Message> args);
     friend Message Verbatim(std::string text);
+    friend Message DecimalDigits(std::string digits);
     friend Message Fixed(const char *pattern, std::vector<Message> args);
     friend Message Sentence(Message message);
 
@@ -34,6 +35,7 @@ class Message {
     std::string m_plural;         // empty for a message without a number
     std::uint64_t m_count = 0;    // what chooses the plural form
     bool m_verbatim = false;      // shown as it stands, never translated
+    bool m_decimal = false;       // verbatim digits whose point is the user's decimal symbol
     bool m_fixed = false;         // a pattern of punctuation, the same in every language
     bool m_period = false;        // ends with a period unless it ends in punctuation
     std::vector<Message> m_args;  // %1 ... %9
@@ -46,6 +48,9 @@ Message SayPlural(const char *singular, const char *plural, std::uint64_t n,
                   std::vector<Message> args = {});
 // A text shown as it stands in every language.
 Message Verbatim(std::string text);
+// A number written with a point ("35.2"): the point as it stands in `English()`, the user's
+// decimal symbol in `Local()`.
+Message DecimalDigits(std::string digits);
 // A pattern that is the same in every language ("%1: %2"), with arguments that may not be.
 Message Fixed(const char *pattern, std::vector<Message> args);
 // The message as a sentence: a period added when it ends in a character that sorts after "."

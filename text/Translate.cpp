@@ -1,6 +1,7 @@
 #include "text/Translate.h"
 
 #include <atomic>
+#include <utility>
 
 namespace text {
 
@@ -70,6 +71,31 @@ std::string Substitute(std::string_view pattern, std::initializer_list<std::stri
 
 std::string Substitute(std::string_view pattern, const std::vector<std::string> &args) {
     return SubstituteArgs(pattern, args);
+}
+
+namespace {
+
+std::string &Symbol() {
+    static std::string symbol = ".";
+    return symbol;
+}
+
+}  // namespace
+
+void SetDecimalSymbol(std::string symbol) {
+    Symbol() = std::move(symbol);
+}
+
+const std::string &DecimalSymbol() {
+    return Symbol();
+}
+
+DecimalSymbolScope::DecimalSymbolScope(std::string symbol) : m_saved(Symbol()) {
+    Symbol() = std::move(symbol);
+}
+
+DecimalSymbolScope::~DecimalSymbolScope() {
+    Symbol() = std::move(m_saved);
 }
 
 }  // namespace text

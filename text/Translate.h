@@ -45,6 +45,24 @@ class UntranslatedScope {
     PluralHook m_savedPlural;
 };
 
+// The decimal symbol that numbers with a fraction show in a message's `Local()` ("," in a
+// German locale). Set at start-up beside the translation hooks; none means ".".
+void SetDecimalSymbol(std::string symbol);
+const std::string &DecimalSymbol();
+
+// While it lives, `Local()` writes numbers with `symbol` (a command given a separator of its own,
+// a test); it puts back the one it found.
+class DecimalSymbolScope {
+  public:
+    explicit DecimalSymbolScope(std::string symbol);
+    ~DecimalSymbolScope();
+    DecimalSymbolScope(const DecimalSymbolScope &) = delete;
+    DecimalSymbolScope &operator=(const DecimalSymbolScope &) = delete;
+
+  private:
+    std::string m_saved;
+};
+
 // Marks a literal for the template without translating it where it stands.
 constexpr const char *TrNoop(const char *english) {
     return english;
