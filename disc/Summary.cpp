@@ -1,0 +1,92 @@
+// The one line that says what a player shows of a disc.
+#include "disc/Dvd.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace disc {
+namespace {
+
+using text::Message;
+
+Message Number(std::uint64_t n) {
+    return text::Verbatim(std::to_string(n));
+}
+
+Message MenuPart(const DvdInfo &info) {
+    const std::uint64_t titles = info.titles.size();
+    if (info.startsInMenu && HasPlayAll(info)) {
+        // TRANSLATORS: What a DVD starts with: a menu whose first button plays every title.
+        return text::SayPlural("menu with Play all and %1 title",
+                               "menu with Play all and %1 titles", titles, {Number(titles)});
+    }
+    if (info.startsInMenu) {
+        const auto buttons = static_cast<std::uint64_t>(info.firstMenuButtons);
+        // TRANSLATORS: What a DVD starts with: a menu of %1 buttons.
+        return text::SayPlural("menu with %1 button", "menu with %1 buttons", buttons,
+                               {Number(buttons)});
+    }
+    const bool inOrder = info.ending == Ending::Stop && info.firstButtonPlays.size() == titles &&
+                         std::is_sorted(info.firstButtonPlays.begin(), info.firstButtonPlays.end());
+    // TRANSLATORS: What a DVD without a menu does: plays its titles in order, then stops.
+    return inOrder ? text::Say("no menu, the titles play one after another")
+                   // TRANSLATORS: A DVD that starts in no menu.
+                   : text::Say("no menu");
+}
+
+Message AudioPart(const DvdInfo &info) {
+    std::vector<std::string> languages;
+    bool any = false;
+    for (const TitleSet &set : info.titleSets) {
+        for (const AudioTrack &track : set.audio) {
+            any = true;
+            if (std::find(languages.begin(), languages.end(), track.language) == languages.end()) {
+                languages.push_back(track.language);
+            }
+        }
+    }
+    if (!any) {
+        // TRANSLATORS: A DVD none of whose titles has sound.
+        return text::Say("no audio");
+    }
+    Message list;
+    for (const std::string &name : languages) {
+        const Message one = name.empty()
+                                // TRANSLATORS: An audio track whose language the disc does not say.
+                                ? text::Say("unknown")
+                                : text::Verbatim(name);
+        list = list.Empty() ? one : text::Fixed("%1, %2", {list, one});
+    }
+    // TRANSLATORS: %1 lists the languages of a DVD's audio tracks: "en, de".
+    return text::Say("audio %1", {list});
+}
+
+}  // namespace
+
+bool HasPlayAll(const DvdInfo &info) {
+    std::vector<int> all;
+    for (const Title &title : info.titles) {
+        all.push_back(title.number);
+    }
+    return info.startsInMenu && !all.empty() && info.ending == Ending::Menu &&
+           info.firstButtonPlays == all;
+}
+
+Message Summary(const DvdInfo &info) {
+    int chapters = 0;
+    for (const Title &title : info.titles) {
+        chapters += title.chapters;
+    }
+    const std::uint64_t titles = info.titles.size();
+    const auto parts = static_cast<std::uint64_t>(chapters);
+    const Message counts = text::Fixed(
+        "%1, %2", {text::SayPlural("%1 title", "%1 titles", titles, {Number(titles)}),
+                   text::SayPlural("%1 chapter", "%1 chapters", parts, {Number(parts)})});
+    // TRANSLATORS: What a player shows of a made DVD: %1 the image's file name, %2 its menu
+    // ("menu with Play all and 3 titles"), %3 its titles and chapters ("3 titles, 9 chapters"),
+    // %4 its audio ("audio en, de").
+    return text::Say("%1: %2; %3; %4",
+                     {text::Verbatim(info.name), MenuPart(info), counts, AudioPart(info)});
+}
+
+}  // namespace disc
