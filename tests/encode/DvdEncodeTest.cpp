@@ -67,13 +67,27 @@ void MakeTitle(const std::string &name, int seconds, const std::string &aspect,
     Run(command);
 }
 
-// A still menu: a plain picture with `buttons` boxes one under the other, their highlight laid
-// over it by spumux, each button reaching its neighbours with the arrows.
-void MakeMenu(int buttons) {
+// The same title with a subtitle (a white bar) from half a second to two seconds, muxed in as
+// subpicture stream 0.
+void AddSubtitle(const std::string &title, const std::string &out) {
+    Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+         "color=c=black@0.0:size=720x576,format=rgba,drawbox=x=200:y=480:w=320:h=40:color=white:"
+         "t=fill",
+         "-frames:v", "1", "subtitle.png"});
+    Write(kWork / "subtitle.xml",
+          "<subpictures format=\"PAL\"><stream><spu start=\"00:00:00.50\" end=\"00:00:02.00\" "
+          "image=\"subtitle.png\"/></stream></subpictures>\n");
+    Run({"sh", "-c", "spumux -P -s 0 subtitle.xml < " + title + " > " + out});
+}
+
+// A still menu `name`.mpg: a plain picture with `buttons` boxes one under the other, their
+// highlight laid over it by spumux, each button reaching its neighbours with the arrows.
+void MakeMenu(const std::string &name, int buttons) {
     std::string boxes = "color=c=black@0.0:size=720x576,format=rgba";
     std::string spu =
-        "<subpictures format=\"PAL\"><stream><spu start=\"00:00:00.00\" force=\"yes\" "
-        "highlight=\"highlight.png\" select=\"highlight.png\">\n";
+        "<subpictures format=\"PAL\"><stream><spu start=\"00:00:00.00\" "
+        "force=\"yes\" highlight=\"" +
+        name + ".png\" select=\"" + name + ".png\">\n";
     for (int i = 0; i < buttons; ++i) {
         const int top = 100 + 60 * i;
         boxes += ",drawbox=x=100:y=" + std::to_string(top) + ":w=200:h=40:color=red:t=4";
@@ -82,30 +96,32 @@ void MakeMenu(int buttons) {
                (i > 0 ? " up=\"b" + std::to_string(i) + "\"" : "") +
                (i + 1 < buttons ? " down=\"b" + std::to_string(i + 2) + "\"" : "") + "/>\n";
     }
-    Write(kWork / "spumux.xml", spu + "</spu></stream></subpictures>\n");
+    Write(kWork / (name + ".xml"), spu + "</spu></stream></subpictures>\n");
     Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", boxes, "-frames:v", "1",
-         "highlight.png"});
-    Run({"ffmpeg",
-         "-nostdin",
-         "-v",
-         "error",
-         "-y",
-         "-f",
-         "lavfi",
-         "-i",
-         "color=c=navy:size=720x576:rate=25:duration=1",
-         "-f",
-         "lavfi",
-         "-i",
-         "anullsrc=r=48000:cl=stereo",
-         "-t",
-         "1",
-         "-target",
-         "pal-dvd",
-         "-aspect",
-         "4:3",
-         "menu-background.mpg"});
-    Run({"sh", "-c", "spumux -P spumux.xml < menu-background.mpg > menu.mpg"});
+         name + ".png"});
+    if (!fs::exists(kWork / "menu-background.mpg")) {
+        Run({"ffmpeg",
+             "-nostdin",
+             "-v",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             "color=c=navy:size=720x576:rate=25:duration=1",
+             "-f",
+             "lavfi",
+             "-i",
+             "anullsrc=r=48000:cl=stereo",
+             "-t",
+             "1",
+             "-target",
+             "pal-dvd",
+             "-aspect",
+             "4:3",
+             "menu-background.mpg"});
+    }
+    Run({"sh", "-c", "spumux -P " + name + ".xml < menu-background.mpg > " + name + ".mpg"});
 }
 
 // The titles' sets: the wide title alone, the two 4:3 ones together. `post` gives each title's
@@ -114,7 +130,9 @@ std::string TitleSets(const std::vector<std::string> &post) {
     return "<titleset><titles>\n"
            "<video format=\"pal\" aspect=\"16:9\" widescreen=\"nopanscan\"/>\n"
            "<audio lang=\"en\"/><audio lang=\"de\"/>\n"
-           "<pgc><vob file=\"wide.mpg\" chapters=\"0,0:02\"/><post>" +
+           "<subpicture lang=\"de\" content=\"forced\"><stream mode=\"widescreen\" id=\"0\"/>"
+           "<stream mode=\"letterbox\" id=\"0\"/></subpicture>\n"
+           "<pgc><vob file=\"wide-subtitled.mpg\" chapters=\"0,0:02\"/><post>" +
            post[0] +
            "</post></pgc>\n"
            "</titles></titleset>\n"
@@ -166,6 +184,23 @@ const std::string kLoopDisc =
     "<pgc><vob file=\"standard.mpg\"/><post>jump title 1;</post></pgc>\n"
     "</titles></titleset></dvdauthor>\n";
 
+// A menu of two pages: the first with a button per title and "Next", the second with
+// "Previous" alone; each title ends on the first page.
+const std::string kPagesDisc =
+    "<dvdauthor jumppad=\"0\"><vmgm><menus>\n"
+    "<video format=\"pal\" aspect=\"4:3\"/>\n"
+    "<pgc entry=\"title\"><vob file=\"menu.mpg\" pause=\"inf\"/>\n"
+    "<button name=\"b1\">jump title 1;</button>\n"
+    "<button name=\"b2\">jump title 2;</button>\n"
+    "<button name=\"b3\">jump title 3;</button>\n"
+    "<button name=\"b4\">jump menu 2;</button>\n"
+    "</pgc>\n"
+    "<pgc><vob file=\"page-2.mpg\" pause=\"inf\"/>\n"
+    "<button name=\"b1\">jump menu 1;</button>\n"
+    "<button name=\"b2\">jump menu 1;</button>\n"
+    "</pgc></menus></vmgm>\n" +
+    TitleSets({"call vmgm menu 1;", "call vmgm menu 1;", "call vmgm menu 1;"}) + "</dvdauthor>\n";
+
 void Author(const std::string &name, const std::string &xml) {
     Write(kWork / (name + ".xml"), xml);
     fs::remove_all(kWork / name);
@@ -180,10 +215,13 @@ class DvdReadBack : public ::testing::Test {
         MakeTitle("wide.mpg", 4, "16:9", {"eng", "ger"});
         MakeTitle("standard.mpg", 3, "4:3", {"eng"});
         MakeTitle("bars.mpg", 3, "4:3", {"eng"}, 432);
-        MakeMenu(4);
+        AddSubtitle("wide.mpg", "wide-subtitled.mpg");
+        MakeMenu("menu", 4);
+        MakeMenu("page-2", 2);
         Author("menu", kMenuDisc);
         Author("nomenu", kNoMenuDisc);
         Author("loop", kLoopDisc);
+        Author("pages", kPagesDisc);
     }
     static std::string Image(const std::string &name) { return (kWork / (name + ".iso")).string(); }
 };
@@ -316,6 +354,32 @@ TEST_F(DvdReadBack, ReaderGivesTitlesAndTitleSetsAsAuthored) {
     EXPECT_FALSE(standard.panScan);
     ASSERT_EQ(standard.audio.size(), 1u);
     EXPECT_EQ(standard.audio[0].language, "en");
+    ASSERT_EQ(wide.subpictures.size(), 1u);
+    EXPECT_EQ(wide.subpictures[0].language, "de");
+    EXPECT_TRUE(wide.subpictures[0].forced);
+    EXPECT_TRUE(standard.subpictures.empty());
+}
+
+TEST_F(DvdReadBack, MenuPagesTurnWithTheirButtons) {
+    DvdViewer viewer(Image("pages"));
+    ASSERT_EQ(viewer.FirstPlay().landing, Landing::Menu);
+    EXPECT_EQ(viewer.Buttons(), 4);
+    const auto next = viewer.Activate(4);
+    EXPECT_EQ(next.landing, Landing::Menu);
+    EXPECT_TRUE(next.titles.empty());
+    EXPECT_EQ(viewer.Buttons(), 2);
+    viewer.Activate(1);
+    EXPECT_EQ(viewer.Buttons(), 4);
+    EXPECT_EQ(viewer.Activate(3).titles, std::vector<int>{3});
+
+    // The first button plays one title, so it is no "Play all".
+    const disc::DvdInfo info = disc::ReadDvd(Image("pages"));
+    EXPECT_EQ(info.menuPages, (std::vector<int>{4, 2}));
+    EXPECT_EQ(info.firstMenuButtons, 4);
+    EXPECT_EQ(info.firstButtonPlays, std::vector<int>{1});
+    EXPECT_FALSE(disc::HasPlayAll(info));
+    EXPECT_EQ(disc::Summary(info).English(),
+              "pages.iso: menu with 4 buttons; 3 titles, 6 chapters; audio en, de");
 }
 
 // lsdvd, which reads the same tables with its own code, lists the same disc.
@@ -323,11 +387,12 @@ TEST_F(DvdReadBack, LsdvdAgrees) {
     const Ran listed = RunProgram({"lsdvd", "-x", Image("menu")}, kWork, kWork);
     ASSERT_EQ(listed.code, 0) << listed.err;
     const std::string &out = listed.out;
-    for (const char *line : {"Title: 01, Length: 00:00:04.000 Chapters: 02",
-                             "Title: 02, Length: 00:00:03.000 Chapters: 03",
-                             "Title: 03, Length: 00:00:03.000 Chapters: 01",
-                             "Aspect ratio: 16/9, Width: 720, Height: 576, DF: Letterbox",
-                             "Audio: 2, Language: de - ", "VTS: 02, TTN: 02"}) {
+    for (const char *line :
+         {"Title: 01, Length: 00:00:04.000 Chapters: 02",
+          "Title: 02, Length: 00:00:03.000 Chapters: 03",
+          "Title: 03, Length: 00:00:03.000 Chapters: 01",
+          "Aspect ratio: 16/9, Width: 720, Height: 576, DF: Letterbox", "Audio: 2, Language: de - ",
+          "Subtitle: 01, Language: de - Deutsch, Content: Forced", "VTS: 02, TTN: 02"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << " not in\n" << out;
     }
 }
