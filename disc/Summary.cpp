@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace disc {
 namespace {
@@ -11,6 +13,15 @@ using text::Message;
 
 Message Number(std::uint64_t n) {
     return text::Verbatim(std::to_string(n));
+}
+
+// Every title of the disc once, in the disc's order.
+bool EveryTitleInOrder(const DvdInfo &info) {
+    std::vector<int> all;
+    for (const Title &title : info.titles) {
+        all.push_back(title.number);
+    }
+    return !all.empty() && info.firstButtonPlays == all;
 }
 
 Message MenuPart(const DvdInfo &info) {
@@ -26,8 +37,7 @@ Message MenuPart(const DvdInfo &info) {
         return text::SayPlural("menu with %1 button", "menu with %1 buttons", buttons,
                                {Number(buttons)});
     }
-    const bool inOrder = info.ending == Ending::Stop && info.firstButtonPlays.size() == titles &&
-                         std::is_sorted(info.firstButtonPlays.begin(), info.firstButtonPlays.end());
+    const bool inOrder = info.ending == Ending::Stop && EveryTitleInOrder(info);
     // TRANSLATORS: What a DVD without a menu does: plays its titles in order, then stops.
     return inOrder ? text::Say("no menu, the titles play one after another")
                    // TRANSLATORS: A DVD that starts in no menu.
@@ -64,12 +74,7 @@ Message AudioPart(const DvdInfo &info) {
 }  // namespace
 
 bool HasPlayAll(const DvdInfo &info) {
-    std::vector<int> all;
-    for (const Title &title : info.titles) {
-        all.push_back(title.number);
-    }
-    return info.startsInMenu && !all.empty() && info.ending == Ending::Menu &&
-           info.firstButtonPlays == all;
+    return info.startsInMenu && info.ending == Ending::Menu && EveryTitleInOrder(info);
 }
 
 Message Summary(const DvdInfo &info) {

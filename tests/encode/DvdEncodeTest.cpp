@@ -301,7 +301,10 @@ TEST_F(DvdReadBack, WithoutAMenuTheTitlesRunOnThenThePlayerStops) {
 }
 
 TEST_F(DvdReadBack, ReaderSaysWhatThePlayerShows) {
+    // Nothing of the libraries' reaches standard output, where a program's JSON goes.
+    testing::internal::CaptureStdout();
     const disc::DvdInfo menu = disc::ReadDvd(Image("menu"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(menu.startsInMenu);
     EXPECT_EQ(menu.firstMenuButtons, 4);
     EXPECT_EQ(menu.menuPages, std::vector<int>{4});
