@@ -22,8 +22,8 @@ struct Player {
 };
 
 [[noreturn]] void Stuck(const Player &player) {
-    // TRANSLATORS: %1 is a DVD image's file name, %2 the DVD library's reason, in English.
     throw DvdError(text::Say(
+        // TRANSLATORS: %1 is a DVD image's file name, %2 the DVD library's reason, in English.
         "A player could not go on reading %1: %2.",
         {text::Verbatim(player.info.name), text::Verbatim(NavFunctions().error(player.nav))}));
 }

@@ -182,9 +182,9 @@ DvdInfo ReadDvd(const std::string &path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status)) {
-        // TRANSLATORS: %1 is a file's name.
-        throw DvdError(
-            text::Say("%1 is neither a DVD image nor a folder.", {text::Verbatim(info.name)}));
+        throw DvdError(text::Say(
+            // TRANSLATORS: %1 is a file's name; what is neither is refused as a DVD to read.
+            "%1 is neither a DVD image nor a folder.", {text::Verbatim(info.name)}));
     }
     ReadTables(path, info);
     Follow(path, info);

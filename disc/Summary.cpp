@@ -84,9 +84,12 @@ Message Summary(const DvdInfo &info) {
     }
     const std::uint64_t titles = info.titles.size();
     const auto parts = static_cast<std::uint64_t>(chapters);
-    const Message counts = text::Fixed(
-        "%1, %2", {text::SayPlural("%1 title", "%1 titles", titles, {Number(titles)}),
-                   text::SayPlural("%1 chapter", "%1 chapters", parts, {Number(parts)})});
+    // TRANSLATORS: The titles of a DVD: its films or episodes, each chosen from the menu.
+    const Message titleCount = text::SayPlural("%1 title", "%1 titles", titles, {Number(titles)});
+    const Message chapterCount = text::SayPlural(
+        // TRANSLATORS: The chapters of a DVD's titles, the places a player's skip button reaches.
+        "%1 chapter", "%1 chapters", parts, {Number(parts)});
+    const Message counts = text::Fixed("%1, %2", {titleCount, chapterCount});
     // TRANSLATORS: What a player shows of a made DVD: %1 the image's file name, %2 its menu
     // ("menu with Play all and 3 titles"), %3 its titles and chapters ("3 titles, 9 chapters"),
     // %4 its audio ("audio en, de").
