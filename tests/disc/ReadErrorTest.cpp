@@ -1,5 +1,6 @@
 // What is not a DVD is refused with a sentence that names it, and reading prints nothing: the
-// libraries' own words would break a program's JSON on standard output.
+// libraries' own words would break a program's JSON on standard output. The libraries are loaded
+// by the first reading.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,28 @@ TEST_F(DvdRefusals, NamesWhatIsNoDvd) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(Refusal(c.path).rfind(c.sentence, 0), 0u) << Refusal(c.path);
     }
+}
+
+bool Mapped(const std::string &library) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("/" + library) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The libraries are not linked: the first reading loads them (ctest runs each test in a process
+// of its own, so this one sees a process that has read no disc yet).
+TEST_F(DvdRefusals, LibrariesLoadOnFirstRead) {
+    if (Mapped("libdvdread.so.8")) {
+        GTEST_SKIP() << "a disc was read earlier in this process";
+    }
+    EXPECT_FALSE(Mapped("libdvdnav.so.4"));
+    fs::create_directories(m_dir / "empty");
+    EXPECT_NE(Refusal(m_dir / "empty"), "");
+    EXPECT_TRUE(Mapped("libdvdread.so.8"));
 }
 
 }  // namespace
