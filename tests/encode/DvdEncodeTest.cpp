@@ -10,6 +10,9 @@
 #include "tests/encode/DvdViewer.h"
 #include "tests/encode/Programs.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -210,8 +213,31 @@ void Author(const std::string &name, const std::string &xml) {
 
 class DvdReadBack : public ::testing::Test {
   protected:
+    // ctest runs each test in a process of its own, several at once: the first authors the
+    // discs under a lock and leaves a mark of the test program that made them, which the others
+    // (and later runs of the same build) reuse.
     static void SetUpTestSuite() {
         fs::create_directories(kWork);
+        const int lock = ::open((kWork / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        const fs::path mark = kWork / ".made-by";
+        if (encodetest::ReadAll(mark) != Maker()) {
+            fs::remove(mark);
+            AuthorAll();
+            if (!HasFatalFailure()) {
+                Write(mark, Maker());
+            }
+        }
+        ::close(lock);
+    }
+    // This build of the test program: its size and time.
+    static std::string Maker() {
+        const fs::path self = fs::read_symlink("/proc/self/exe");
+        return std::to_string(fs::file_size(self)) + " " +
+               std::to_string(fs::last_write_time(self).time_since_epoch().count());
+    }
+    static void AuthorAll() {
         MakeTitle("wide.mpg", 4, "16:9", {"eng", "ger"});
         MakeTitle("standard.mpg", 3, "4:3", {"eng"});
         MakeTitle("bars.mpg", 3, "4:3", {"eng"}, 432);
