@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace disc::library {
 namespace {
@@ -12,7 +13,12 @@ void Keep(void *log, bool error, const char *format, va_list args) {
     }
     std::array<char, 512> line{};
     std::vsnprintf(line.data(), line.size(), format, args);
-    static_cast<Log *>(log)->lastError = line.data();
+    std::string kept = line.data();
+    // The sentence it goes into ends it.
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == ' ' || kept.back() == '.')) {
+        kept.pop_back();
+    }
+    static_cast<Log *>(log)->lastError = kept;
 }
 
 void ReadLogged(void *log, dvd_logger_level_t level, const char *format, va_list args) {
