@@ -41,7 +41,8 @@ Step StillStep(const MenuLayout &menu, std::size_t page, const std::string &fold
     const std::string still = PageName(folder, page, "still.mpg");
     const std::string background = std::string("color=c=") + kBackground + ":s=" + Size(menu) +
                                    ":r=" + (ntsc ? "30000/1001" : "25");
-    // A second of the still with silence: players keep to a menu with an audio stream better.
+    // One group of pictures of the still (0.6 s; a second one would cost another whole
+    // picture), with silence: players keep to a menu with an audio stream better.
     step.arguments = {"ffmpeg",
                       "-nostdin",
                       "-v",
@@ -58,7 +59,7 @@ Step StillStep(const MenuLayout &menu, std::size_t page, const std::string &fold
                       "-vf",
                       filter,
                       "-t",
-                      "1",
+                      "0.6",
                       "-target",
                       ntsc ? "ntsc-dvd" : "pal-dvd",
                       "-aspect",
@@ -153,8 +154,12 @@ std::string SpumuxXml(const MenuLayout &menu, std::size_t page, const std::strin
 }
 
 std::int64_t MenuBytes(std::size_t pages) {
-    constexpr std::int64_t kPerPage = 0;
-    constexpr std::int64_t kNavigation = 0;
+    // The densest page measured (every row full of wide letters) makes a still of 172 KiB and
+    // spumux adds its buttons' pictures: 192 KiB covers it; each page's commands and buttons may
+    // take a sector more in the VMGM's IFO and its backup.
+    constexpr std::int64_t kPerPage = 192 * 1024 + 2 * 2048;
+    // The dispatch to every title, in the same two files.
+    constexpr std::int64_t kNavigation = 2 * 2 * 2048;
     return pages == 0 ? 0 : kNavigation + kPerPage * static_cast<std::int64_t>(pages);
 }
 

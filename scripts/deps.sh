@@ -23,11 +23,12 @@ DISCPLAN_RUN_PACKAGES=(
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and
 # the Debian package (file and dpkg-dev compute the package's Depends); the UI tests switch
 # Qt's accessibility on through its platform layer (qt6-base-private-dev); the real encodes of
-# discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to.
+# discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to, and lsdvd,
+# which reads the authored DVDs back.
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
   desktop-file-utils appstream dpkg-dev file lintian
-  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils
+  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils lsdvd
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.
