@@ -1,5 +1,6 @@
 #include "handoff/DvdNavigation.h"
 
+#include <stdexcept>
 #include <tuple>
 
 #include "handoff/Chapters.h"
@@ -28,14 +29,37 @@ std::string Number(std::size_t value) {
     return std::to_string(value);
 }
 
-// What the VMGM runs on entry: start the title g1 names, if any.
-std::string Dispatch(const std::vector<int> &numbers) {
+// Titles one VMGM program chain can start: each costs dvdauthor two commands, and a chain has
+// at most 128.
+constexpr std::size_t kStartsPerChain = 40;
+
+std::size_t Chains(std::size_t titles) {
+    return (titles + kStartsPerChain - 1) / kStartsPerChain;
+}
+
+// What the VMGM's first chain runs on entry: on to the chain that starts the title g1 names,
+// if any. Those chains follow the menu's pages (or the one chain of a disc without a menu).
+std::string ToStarts(std::size_t titles, std::size_t firstChain) {
     std::string pre;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        pre += "if (g1 eq " + Number(i + 1) + ") { g1 = 0; jump title " +
-               std::to_string(numbers[i]) + "; } ";
+    for (std::size_t chain = Chains(titles); chain-- > 0;) {
+        pre += "if (g1 gt " + Number(chain * kStartsPerChain) + ") jump menu " +
+               Number(firstChain + chain) + "; ";
     }
     return pre;
+}
+
+// The chains that start a title: g1 cleared first, so that the menu shows when it comes back.
+std::string StartChains(const std::vector<int> &numbers) {
+    std::string xml;
+    for (std::size_t first = 0; first < numbers.size(); first += kStartsPerChain) {
+        xml += "      <pgc>\n        <pre>g2 = g1; g1 = 0; ";
+        for (std::size_t i = first; i < numbers.size() && i < first + kStartsPerChain; ++i) {
+            xml +=
+                "if (g2 eq " + Number(i + 1) + ") jump title " + std::to_string(numbers[i]) + "; ";
+        }
+        xml += "</pre>\n        <post>jump menu 1;</post>\n      </pgc>\n";
+    }
+    return xml;
 }
 
 // The end of the title at `index` in the disc's order.
@@ -70,13 +94,12 @@ std::string Vmgm(const DvdDisc &disc, const std::string &format, const std::vect
                       "; jump menu 1;</fpc>\n    <menus>\n      <video format=\"" + format +
                       "\" aspect=\"4:3\"/>\n";
     const std::size_t pages = disc.menu ? disc.menu->pages.size() : 1;
+    const std::string toStarts = ToStarts(numbers.size(), pages + 1);
     for (std::size_t page = 1; page <= pages; ++page) {
-        xml += page == 1 ? "      <pgc entry=\"title\">\n" : "      <pgc>\n";
-        if (page == 1) {
-            xml += "        <pre>" + Dispatch(numbers) + "</pre>\n";
-        }
+        xml += page == 1 ? "      <pgc entry=\"title\">\n        <pre>" + toStarts + "</pre>\n"
+                         : "      <pgc>\n";
         if (!disc.menu) {
-            // Reached only between titles, which the dispatch above starts.
+            // Reached only between titles, and after the last: the disc stops.
             xml += "        <post>exit;</post>\n      </pgc>\n";
             continue;
         }
@@ -88,7 +111,7 @@ std::string Vmgm(const DvdDisc &disc, const std::string &format, const std::vect
         }
         xml += "      </pgc>\n";
     }
-    return xml + "    </menus>\n  </vmgm>\n";
+    return xml + StartChains(numbers) + "    </menus>\n  </vmgm>\n";
 }
 
 std::string TitleSet(const DvdDisc &disc, const std::vector<std::size_t> &set,
@@ -153,6 +176,12 @@ std::vector<int> DiscTitleNumbers(const std::vector<std::vector<std::size_t>> &s
 }
 
 std::string DvdNavigationXml(const DvdDisc &disc) {
+    if (disc.titles.empty() || disc.titles.size() > kMaxDiscTitles) {
+        throw std::invalid_argument("a DVD holds 1 to 99 titles");
+    }
+    if (disc.menu && disc.menuFiles.size() != disc.menu->pages.size()) {
+        throw std::invalid_argument("every page of a menu needs its file");
+    }
     const std::string format = disc.tv == TvStandard::Ntsc ? "ntsc" : "pal";
     const std::vector<std::vector<std::size_t>> sets = TitleSets(disc.titles);
     const std::vector<int> numbers = DiscTitleNumbers(sets, disc.titles.size());

@@ -6,8 +6,9 @@
 // without a menu one after another, stopping after the last.
 //
 // Registers: g0 is 1 while "Play all" plays; g1 the title (in the disc's order, 1-based) that
-// the VMGM is to start next, 0 for none. A title set cannot jump into another, so every title
-// ends by calling the VMGM, which starts the next one.
+// the VMGM is to start next, 0 for none; g2 a copy of g1 while it is used. A title set cannot
+// jump into another, so every title ends by calling the VMGM's first chain (the menu's first
+// page), which passes on to the chain that starts the next title.
 
 #include <chrono>
 #include <cstddef>
@@ -60,7 +61,12 @@ std::vector<std::vector<std::size_t>> TitleSets(const std::vector<DvdTitle> &tit
 std::vector<int> DiscTitleNumbers(const std::vector<std::vector<std::size_t>> &sets,
                                   std::size_t titles);
 
-// The whole dvdauthor description of the disc, every name escaped.
+// A DVD holds at most 99 titles.
+inline constexpr std::size_t kMaxDiscTitles = 99;
+
+// The whole dvdauthor description of the disc, every name escaped. Throws
+// std::invalid_argument for a disc of no titles or more than kMaxDiscTitles, or a menu without
+// a file for each page.
 std::string DvdNavigationXml(const DvdDisc &disc);
 
 }  // namespace handoff

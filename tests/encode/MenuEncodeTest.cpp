@@ -249,5 +249,28 @@ TEST_F(MenuDisc, TwoPagesCostWhatTheModelSays) {
     EXPECT_LE(MenuBytes(2), cost + 2 * 192 * 1024) << "the model wastes room";
 }
 
+// A full disc: 99 titles, 13 pages of menu; dvdauthor takes its navigation as it is, and the
+// pages cost what the model says.
+TEST_F(MenuDisc, NinetyNineTitles) {
+    DvdDisc disc;
+    std::vector<std::string> names;
+    const DvdTitle title = MakeTitle({720, 576, {"en"}}, 1, 0, dir);
+    ASSERT_FALSE(HasFailure());
+    for (std::size_t i = 0; i < kMaxDiscTitles; ++i) {
+        disc.titles.push_back(title);
+        names.push_back("Episode " + std::to_string(i + 1));
+    }
+    const Authored plain = Author(disc, names, false, dir);
+    const Authored menu = Author(disc, names, true, dir);
+    EXPECT_EQ(TitleBlocks(plain.lsdvd).size(), kMaxDiscTitles);
+    EXPECT_EQ(TitleBlocks(menu.lsdvd).size(), kMaxDiscTitles);
+    const std::size_t pages = (kMaxDiscTitles + kTitlesPerPage - 1) / kTitlesPerPage;
+    const std::int64_t cost = menu.videoTsBytes - plain.videoTsBytes;
+    std::cout << "menu of " << pages << " pages: VIDEO_TS " << menu.videoTsBytes << " bytes with, "
+              << plain.videoTsBytes << " without: " << cost << "; model " << MenuBytes(pages)
+              << "\n";
+    EXPECT_GE(MenuBytes(pages), cost);
+}
+
 }  // namespace
 }  // namespace handoff

@@ -111,9 +111,13 @@ TEST(DvdNavigation, WithAMenuPlayAllGoesThroughAndBack) {
     // The second title of the disc is the third in dvdauthor's order (title set 2).
     EXPECT_TRUE(Has(xml, "<fpc>g0 = 0; g1 = 0; jump menu 1;</fpc>"));
     EXPECT_TRUE(Has(xml,
-                    "<pre>if (g1 eq 1) { g1 = 0; jump title 1; } "
-                    "if (g1 eq 2) { g1 = 0; jump title 3; } "
-                    "if (g1 eq 3) { g1 = 0; jump title 2; } </pre>"))
+                    "<pgc entry=\"title\">\n        <pre>if (g1 gt 0) jump menu 2; </pre>\n"
+                    "        <vob file=\"disc-1/menu-1.mpg\" pause=\"inf\"/>"))
+        << xml;
+    EXPECT_TRUE(Has(xml,
+                    "<pgc>\n        <pre>g2 = g1; g1 = 0; if (g2 eq 1) jump title 1; "
+                    "if (g2 eq 2) jump title 3; if (g2 eq 3) jump title 2; </pre>\n"
+                    "        <post>jump menu 1;</post>"))
         << xml;
     EXPECT_TRUE(Has(xml, "<vob file=\"disc-1/menu-1.mpg\" pause=\"inf\"/>"));
     EXPECT_TRUE(Has(xml, "<button name=\"b1\">g0 = 1; g1 = 0; jump title 1;</button>"));
@@ -127,6 +131,10 @@ TEST(DvdNavigation, WithAMenuPlayAllGoesThroughAndBack) {
 TEST(DvdNavigation, WithoutAMenuOneAfterAnotherThenStop) {
     const std::string xml = DvdNavigationXml(ThreeTitles(false));
     EXPECT_TRUE(Has(xml, "<fpc>g0 = 0; g1 = 1; jump menu 1;</fpc>"));
+    EXPECT_TRUE(Has(xml,
+                    "<pgc entry=\"title\">\n        <pre>if (g1 gt 0) jump menu 2; </pre>\n"
+                    "        <post>exit;</post>"))
+        << xml;
     EXPECT_TRUE(Has(xml, "<post>g1 = 2; call vmgm menu 1;</post>"));
     EXPECT_TRUE(Has(xml, "<post>g1 = 3; call vmgm menu 1;</post>"));
     // The last title is the third of the disc, in the first title set.
@@ -152,6 +160,33 @@ TEST(DvdNavigation, PagesLeadToOneAnother) {
     EXPECT_TRUE(Has(xml, "\">jump menu 2;</button>"));
     EXPECT_TRUE(Has(xml, "\">jump menu 1;</button>"));
     EXPECT_TRUE(Has(xml, "<button name=\"b1\">g0 = 0; g1 = 0; jump title 9;</button>"));
+}
+
+// dvdauthor takes at most 128 commands a chain: the starts of many titles share several.
+TEST(DvdNavigation, NinetyNineTitlesStartFromChainsOfForty) {
+    DvdDisc disc;
+    disc.titles.assign(kMaxDiscTitles, Titled("t", kWide, {kEnglish}));
+    const std::string xml = DvdNavigationXml(disc);
+    EXPECT_TRUE(Has(xml,
+                    "<pre>if (g1 gt 80) jump menu 4; if (g1 gt 40) jump menu 3; "
+                    "if (g1 gt 0) jump menu 2; </pre>"))
+        << xml;
+    EXPECT_TRUE(Has(xml, "if (g2 eq 40) jump title 40; </pre>"));
+    EXPECT_TRUE(Has(xml, "<pre>g2 = g1; g1 = 0; if (g2 eq 41) jump title 41; "));
+    EXPECT_TRUE(Has(xml, "if (g2 eq 99) jump title 99; </pre>"));
+}
+
+TEST(DvdNavigation, RefusesWhatNoDiscCanBe) {
+    DvdDisc empty;
+    EXPECT_THROW(DvdNavigationXml(empty), std::invalid_argument);
+    DvdDisc tooMany;
+    tooMany.titles.assign(kMaxDiscTitles + 1, Titled("t", kWide, {kEnglish}));
+    EXPECT_THROW(DvdNavigationXml(tooMany), std::invalid_argument);
+    tooMany.titles.pop_back();
+    EXPECT_NO_THROW(DvdNavigationXml(tooMany));
+    DvdDisc pageless = ThreeTitles(true);
+    pageless.menuFiles.clear();
+    EXPECT_THROW(DvdNavigationXml(pageless), std::invalid_argument);
 }
 
 }  // namespace
