@@ -40,10 +40,11 @@ struct Source {
 };
 
 // A title of `seconds` from a test picture of the source's size, through the shape filter.
-DvdTitle MakeTitle(const Source &source, int seconds, std::size_t index, const fs::path &dir) {
+DvdTitle MakeTitle(const Source &source, int seconds, std::size_t index, const fs::path &dir,
+                   TvStandard tv = TvStandard::Pal) {
+    const bool ntsc = tv == TvStandard::Ntsc;
     const std::string length = std::to_string(seconds);
-    const FrameShape frame =
-        FrameFor({source.width, source.height}, calc::MediaId::DVD, TvStandard::Pal);
+    const FrameShape frame = FrameFor({source.width, source.height}, calc::MediaId::DVD, tv);
     Arguments make{"ffmpeg",
                    "-nostdin",
                    "-v",
@@ -52,7 +53,8 @@ DvdTitle MakeTitle(const Source &source, int seconds, std::size_t index, const f
                    "lavfi",
                    "-i",
                    "testsrc=size=" + std::to_string(source.width) + "x" +
-                       std::to_string(source.height) + ":rate=25:duration=" + length};
+                       std::to_string(source.height) + ":rate=" + (ntsc ? "30000/1001" : "25") +
+                       ":duration=" + length};
     for (std::size_t track = 0; track < source.languages.size(); ++track) {
         make.insert(make.end(), {"-f", "lavfi", "-i",
                                  "sine=frequency=" + std::to_string(440 + 220 * track) +
@@ -61,7 +63,7 @@ DvdTitle MakeTitle(const Source &source, int seconds, std::size_t index, const f
     for (std::size_t input = 0; input <= source.languages.size(); ++input) {
         make.insert(make.end(), {"-map", std::to_string(input)});
     }
-    make.insert(make.end(), {"-target", "pal-dvd"});
+    make.insert(make.end(), {"-target", ntsc ? "ntsc-dvd" : "pal-dvd"});
     for (const std::string &argument : ShapeArguments(frame)) {
         make.push_back(argument);
     }
@@ -121,7 +123,8 @@ Authored Author(DvdDisc disc, const std::vector<std::string> &names, bool menu,
     }
     std::ofstream(dir / (disc.dest + ".xml")) << DvdNavigationXml(disc);
     const Ran authored =
-        RunProgram({"dvdauthor", "-x", disc.dest + ".xml"}, dir, Logs(), {{"VIDEO_FORMAT", "PAL"}});
+        RunProgram({"dvdauthor", "-x", disc.dest + ".xml"}, dir, Logs(),
+                   {{"VIDEO_FORMAT", disc.tv == TvStandard::Ntsc ? "NTSC" : "PAL"}});
     EXPECT_EQ(authored.code, 0) << authored.err;
     EXPECT_EQ(authored.err.find("ERR:"), std::string::npos) << authored.err;
     const Ran image = RunProgram({"genisoimage", "-quiet", "-dvd-video", "-V", "MENU_TEST", "-o",
@@ -222,13 +225,13 @@ TEST_F(MenuDisc, ThreeShapesWithLanguagesChaptersAndAMenu) {
     EXPECT_LE(MenuBytes(1), cost + 192 * 1024) << "the model wastes room";
 }
 
-// Nine titles of long names in wide letters make two pages, the first as dense as a page gets:
-// the cost of a page more, against the model.
+// Nine NTSC titles of long names in wide letters make two pages, the first as dense as a page
+// gets: the cost of a page more, against the model.
 TEST_F(MenuDisc, TwoPagesCostWhatTheModelSays) {
     DvdDisc disc;
-    disc.tv = TvStandard::Pal;
+    disc.tv = TvStandard::Ntsc;
     std::vector<std::string> names;
-    const DvdTitle title = MakeTitle({720, 576, {"en"}}, 1, 0, dir);
+    const DvdTitle title = MakeTitle({720, 480, {"en"}}, 1, 0, dir, disc.tv);
     ASSERT_FALSE(HasFailure());
     for (std::size_t i = 0; i < kTitlesPerPage + 1; ++i) {
         disc.titles.push_back(title);
