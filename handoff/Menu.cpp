@@ -69,8 +69,10 @@ bool IsLineBreakOrControl(char32_t point) {
     return point < 0x20 || (point >= 0x7f && point < 0xa0) || point == 0x2028 || point == 0x2029;
 }
 
-// A glyph's advance in hundredths of the font size, on the wide side of the font's own widths:
-// a label cut a little early is better than one running off the screen.
+// A glyph's advance in hundredths of the font size, on the wide side of the font's own widths
+// (a label cut a little early is better than one running off the screen): capitals up to 0.82
+// of the size, small letters and digits up to 0.68, a few letters and signs narrow, and every
+// other sign ('@', '%', '~', other scripts) a whole size.
 int Advance(char32_t point) {
     if (point == 'M' || point == 'W' || point == 'm' || point == 'w') {
         return 100;
@@ -83,7 +85,10 @@ int Advance(char32_t point) {
     if (point >= 'A' && point <= 'Z') {
         return 82;
     }
-    return point < 0x80 ? 68 : 100;
+    if ((point >= 'a' && point <= 'z') || (point >= '0' && point <= '9')) {
+        return 68;
+    }
+    return 100;
 }
 
 }  // namespace

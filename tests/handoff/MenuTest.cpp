@@ -38,6 +38,7 @@ const LabelCase kLabels[] = {
      "b\ufffd"},
     {"an overlong encoding", "\xc0\xaf", "\ufffd\ufffd"},
     {"a long name is cut", std::string(300, 'W'), std::string(20, 'W') + "\u2026"},
+    {"signs are wide", std::string(300, '%'), std::string(20, '%') + "\u2026"},
     {"cut at a word's end without its space", "Wwwwwwwwwwwwwwwwwwww Wwwwwwww",
      "Wwwwwwwwwwwwwwwwwwww\u2026"},
 };
@@ -169,7 +170,7 @@ bool Mentions(const std::vector<std::string> &arguments, const std::string &text
 }
 
 TEST(MenuCommands, NamesReachTheToolsOnlyAsFilesWithExpansionOff) {
-    const std::string hostile = "%{pts}:x=0,$(touch x) 'q' \\ <b>";
+    const std::string hostile = "%{pts}:x,$(id) 'q' \\ <b>";
     const MenuLayout menu = LayOutMenu({hostile, "Two"}, TvStandard::Pal);
     const std::vector<Step> steps = MenuSteps(menu, 1, "disc-1");
     ASSERT_EQ(steps.size(), 3u);
@@ -179,7 +180,7 @@ TEST(MenuCommands, NamesReachTheToolsOnlyAsFilesWithExpansionOff) {
         EXPECT_EQ(step.disc, 1);
         keys.insert(step.Key());
         EXPECT_FALSE(Mentions(step.arguments, "%{pts}"));
-        EXPECT_FALSE(Mentions(step.arguments, "$(touch"));
+        EXPECT_FALSE(Mentions(step.arguments, "$(id)"));
     }
     EXPECT_EQ(keys.size(), steps.size()) << "each step needs its own record";
     const Step &still = steps[0];
