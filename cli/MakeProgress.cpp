@@ -26,6 +26,8 @@ const char *KindName(handoff::StepKind kind) {
             return "author";
         case handoff::StepKind::Image:
             return "image";
+        case handoff::StepKind::Menu:
+            return "menu";
     }
     return "";
 }

@@ -227,6 +227,9 @@ text::Message DescribeStep(const Step &step, int discs, int titles) {
         case StepKind::Image:
             // TRANSLATORS: %1 is "Disc %1 of %2"; the step that writes the disc's image file.
             return Say("%1: the image", {disc});
+        case StepKind::Menu:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; a step that draws the disc's title menu.
+            return Say("%1: the title menu", {disc});
     }
     return disc;
 }

@@ -27,13 +27,16 @@ using text::Substitute;
 using text::Tr;
 
 std::string Step::Key() const {
-    static constexpr const char *kKindNames[] = {"pass1", "pass2", "author", "image"};
+    static constexpr const char *kKindNames[] = {"pass1", "pass2", "author", "image", "menu"};
     std::string key;
     if (disc > 0) {
         key += "disc" + std::to_string(disc) + "-";
     }
     if (title > 0) {
         key += "title" + std::to_string(title) + "-";
+    }
+    if (kind == StepKind::Menu && !outputs.empty()) {
+        return key + fs::path(outputs.front()).stem().string();
     }
     return key + kKindNames[static_cast<int>(kind)];
 }
@@ -120,6 +123,10 @@ std::string Describe(const Step &step) {
             // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
             // the like; %1 is the disc's number.
             return Substitute(Tr("the image of disc %1"), {disc});
+        case StepKind::Menu:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is the disc's number.
+            return Substitute(Tr("the title menu of disc %1"), {disc});
     }
     return step.Key();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// One thing `discplan-calc --make` runs: an ffmpeg pass, the authoring of a disc or its image.
+// One thing `discplan-calc --make` runs: an ffmpeg pass, a part of a disc's menu, the authoring
+// of a disc or its image.
 // A step says what to run and what it makes; the runner decides whether it still has to run.
 
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace handoff {
 
-enum class StepKind { Pass1, Pass2, Author, Image };
+enum class StepKind { Pass1, Pass2, Author, Image, Menu };
 
 // A file the tool reads that the plan makes (e.g. the dvdauthor XML), written as a new file
 // inside the folder before the tool runs.
@@ -32,7 +33,8 @@ struct Step {
     // reads its progress from that pipe.
     bool progress = false;
 
-    // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author".
+    // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author"; a menu's
+    // steps, several a disc, are told apart by their first output: "disc1-menu-2-still".
     std::string Key() const;
 };
 
