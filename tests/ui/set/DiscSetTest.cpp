@@ -453,6 +453,10 @@ struct RunEnd {
     bool close;
 };
 
+void PrintTo(const RunEnd &end, std::ostream *out) {
+    *out << end.name;
+}
+
 class DiscSetRunEndTest : public DiscSetRunTest, public ::testing::WithParamInterface<RunEnd> {};
 
 TEST_P(DiscSetRunEndTest, ThePlanFollowsTheMainWindowOnceTheRunHasEnded) {
