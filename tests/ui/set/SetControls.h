@@ -2,8 +2,6 @@
 
 // The disc set window's controls, reached by their object names as a user's tools reach them.
 
-#include <gtest/gtest.h>
-
 #include <QWidget>
 
 #include <stdexcept>
@@ -11,7 +9,7 @@
 
 namespace settest {
 
-// The control named `name` under `window`; a missing one fails the test there.
+// The control named `name` under `window`; a missing one throws, which fails the test there.
 template <class Control>
 Control *Get(QWidget &window, const char *name) {
     auto *control = window.findChild<Control *>(QLatin1String(name));
