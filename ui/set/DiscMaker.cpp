@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "ui/set/Failure.h"
+
 namespace discplan {
 
 // Runs on the maker's thread: works out how far the run is and posts it to the window's thread.
@@ -103,7 +105,7 @@ void DiscMaker::Run() {
         error = QString::fromStdString(cancelled.what());
     } catch (const std::exception &failure) {
         outcome = Outcome::Failed;
-        error = QString::fromStdString(failure.what());
+        error = FailureText(failure);
     }
     std::vector<handoff::MadeImage> images;
     for (std::size_t d = 0; d < m_job.plan.discs.size(); ++d) {

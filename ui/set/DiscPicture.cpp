@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
-#include "calc/Conversions.h"
+#include "text/Quantity.h"
 
 namespace discplan {
 
@@ -31,36 +30,29 @@ Swatch SwatchFor(const QFontMetrics &metrics) {
     return {metrics.height() * 3 / 4, metrics.height() / 2};
 }
 
-}  // namespace
-
-QString MegabytesText(std::int64_t bytes, const std::string &separator) {
-    char digits[48];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
-                      std::chars_format::fixed, 1)
-            .ptr;
-    // TRANSLATORS: %1 is a number of megabytes with one decimal; MB is the unit symbol.
-    return DiscPicture::tr("%1 MB").arg(
-        QString::fromStdString(calc::WithDecimalSeparator(std::string(digits, end), separator)));
+// Sizes as every other window and the command write them.
+QString Megabytes(std::int64_t bytes) {
+    return QString::fromStdString(text::Megabytes(bytes).Local());
 }
 
-QString DescribeBudget(int disc, const handoff::DiscBudget &budget, const std::string &separator) {
-    const auto mb = [&](std::int64_t bytes) { return MegabytesText(bytes, separator); };
+}  // namespace
+
+QString DescribeBudget(int disc, const handoff::DiscBudget &budget) {
     const QString parts =
         // TRANSLATORS: what a screen reader says of a disc's picture. %1 is the disc's number,
         // %2 ... %5 sizes such as "4012.3 MB".
         DiscPicture::tr("Disc %1: video %2, audio %3, multiplexing %4, authoring %5")
             .arg(disc)
-            .arg(mb(budget.videoBytes), mb(budget.audioBytes), mb(budget.multiplexingBytes),
-                 mb(budget.authoringBytes));
+            .arg(Megabytes(budget.videoBytes), Megabytes(budget.audioBytes),
+                 Megabytes(budget.multiplexingBytes), Megabytes(budget.authoringBytes));
     const std::int64_t left = budget.LeftBytes();
     if (left < 0) {
         // TRANSLATORS: %1 is the sentence before ("Disc 1: video ..."), %2 the size by which
         // the disc's image is larger than the disc.
-        return DiscPicture::tr("%1, %2 over the disc").arg(parts, mb(-left));
+        return DiscPicture::tr("%1, %2 over the disc").arg(parts, Megabytes(-left));
     }
     // TRANSLATORS: %1 is the sentence before ("Disc 1: video ..."), %2 the size left free.
-    return DiscPicture::tr("%1, %2 free").arg(parts, mb(left));
+    return DiscPicture::tr("%1, %2 free").arg(parts, Megabytes(left));
 }
 
 DiscPicture::DiscPicture(QWidget *parent) : QWidget(parent) {
@@ -70,18 +62,16 @@ DiscPicture::DiscPicture(QWidget *parent) : QWidget(parent) {
     setMinimumHeight(sizeHint().height());
 }
 
-void DiscPicture::SetBudget(int disc, const handoff::DiscBudget &budget,
-                            const std::string &separator) {
+void DiscPicture::SetBudget(int disc, const handoff::DiscBudget &budget) {
     m_disc = disc;
     m_budget = budget;
-    m_separator = separator;
     Describe();
     update();
 }
 
 void DiscPicture::Describe() {
     setAccessibleName(tr("Disc %1").arg(m_disc));
-    setAccessibleDescription(DescribeBudget(m_disc, m_budget, m_separator));
+    setAccessibleDescription(DescribeBudget(m_disc, m_budget));
     setToolTip(accessibleDescription());
 }
 
@@ -180,7 +170,7 @@ void DiscPicture::DrawParts(QPainter &painter, const BarScale &scale) const {
         const double end = start + static_cast<double>(std::max<std::int64_t>(span.bytes, 0));
         const QRect part(QPoint(scale.X(start), bar.top()), QPoint(scale.X(end) - 1, bar.bottom()));
         painter.fillRect(part, ColorOf(span.part, palette()));
-        const QString figure = MegabytesText(span.bytes, m_separator);
+        const QString figure = Megabytes(span.bytes);
         if (metrics.horizontalAdvance(figure) + metrics.height() < part.width()) {
             painter.setPen(Qt::white);
             painter.drawText(part, Qt::AlignCenter, figure);
@@ -220,8 +210,8 @@ void DiscPicture::DrawLeft(QPainter &painter, const BarScale &scale) const {
     const int line = fontMetrics().height();
     const std::int64_t left = m_budget.LeftBytes();
     // TRANSLATORS: under a disc's picture; %1 is a size such as "35.2 MB".
-    const QString words = left < 0 ? tr("%1 over the disc").arg(MegabytesText(-left, m_separator))
-                                   : tr("%1 free").arg(MegabytesText(left, m_separator));
+    const QString words = left < 0 ? tr("%1 over the disc").arg(Megabytes(-left))
+                                   : tr("%1 free").arg(Megabytes(left));
     const QRect under(scale.bar.left(), scale.bar.bottom() + line / 3, scale.bar.width(),
                       line + line / 3);
     painter.setPen(left < 0 ? ColorOf(Part::Over, palette())

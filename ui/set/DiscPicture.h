@@ -18,12 +18,10 @@ class QPainter;
 
 namespace discplan {
 
-// "4012.3 MB" (1024^2 bytes, one decimal) with the decimal symbol given.
-QString MegabytesText(std::int64_t bytes, const std::string &separator);
-
 // The budget in words: "Disc 1: video 4012.3 MB, audio 196.9 MB, multiplexing 52.0 MB,
-// authoring 1.0 MB, 217.8 MB free" or, past the disc, "..., 35.2 MB over the disc".
-QString DescribeBudget(int disc, const handoff::DiscBudget &budget, const std::string &separator);
+// authoring 1.0 MB, 217.8 MB free" or, past the disc, "..., 35.2 MB over the disc", with the
+// user's decimal symbol.
+QString DescribeBudget(int disc, const handoff::DiscBudget &budget);
 
 class DiscPicture : public QWidget {
     Q_OBJECT
@@ -31,7 +29,7 @@ class DiscPicture : public QWidget {
   public:
     explicit DiscPicture(QWidget *parent = nullptr);
 
-    void SetBudget(int disc, const handoff::DiscBudget &budget, const std::string &separator);
+    void SetBudget(int disc, const handoff::DiscBudget &budget);
     const handoff::DiscBudget &Budget() const { return m_budget; }
     bool Overflows() const { return m_budget.LeftBytes() < 0; }
 
@@ -65,7 +63,6 @@ class DiscPicture : public QWidget {
 
     int m_disc = 0;
     handoff::DiscBudget m_budget;
-    std::string m_separator = ".";
 };
 
 // The colours and names of the parts, once for all the discs.

@@ -15,6 +15,7 @@
 
 #include "app/Windows.h"
 #include "tests/support/UiTest.h"
+#include "tests/ui/set/SetControls.h"
 #include "ui/main/Main.h"
 #include "ui/set/DiscSet.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using discplan::DiscSetWindow;
+using settest::Get;
 
 std::string File(const char *name) {
     return std::string(DISCPLAN_MEDIA_FILES) + "/" + name;
@@ -38,13 +40,13 @@ class DiscSetMakeTest : public ::testing::Test {
         MainForm->SizeEdit->setText("20");
         window = discplan::EnsureDiscSetWindow();
         window->SetFiles({File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")});
-        window->discsBox->setValue(2);
+        Get<QSpinBox>(*window, "discsBox")->setValue(2);
         window->show();
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(DISCPLAN_ENCODE_WORK) / test->name();
         fs::remove_all(folder);
         fs::create_directories(folder);
-        QObject::connect(window->progressBar, &QProgressBar::valueChanged,
+        QObject::connect(Get<QProgressBar>(*window, "progressBar"), &QProgressBar::valueChanged,
                          [this](int value) { progress.push_back(value); });
     }
     void TearDown() override { discplan::DestroyWindows(); }
@@ -59,48 +61,55 @@ class DiscSetMakeTest : public ::testing::Test {
 };
 
 TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
-    ASSERT_TRUE(window->makeButton->isEnabled());
+    ASSERT_TRUE(Get<QPushButton>(*window, "makeButton")->isEnabled());
     window->MakeIn(QString::fromStdString(folder.string()));
     EXPECT_TRUE(window->Making());
-    EXPECT_TRUE(window->cancelButton->isEnabled());
-    EXPECT_FALSE(window->makeButton->isEnabled());
-    EXPECT_FALSE(window->addButton->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(*window, "cancelButton")->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>(*window, "makeButton")->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>(*window, "addButton")->isEnabled());
     // The window answers while the tools run.
     QStringList steps;
     ASSERT_TRUE(uitest::WaitFor(
         [&] {
-            if (steps.isEmpty() || steps.back() != window->stepLabel->text()) {
-                steps << window->stepLabel->text();
+            if (steps.isEmpty() || steps.back() != Get<QLabel>(*window, "stepLabel")->text()) {
+                steps << Get<QLabel>(*window, "stepLabel")->text();
             }
             return !window->Making();
         },
         300'000));
-    EXPECT_EQ(window->stepLabel->text(), "The disc images are made.");
+    EXPECT_EQ(Get<QLabel>(*window, "stepLabel")->text(), "The disc images are made.");
     EXPECT_TRUE(steps.join('\n').contains("Disc 2 of 2, title 3 of 3 ("))
         << steps.join('\n').toStdString();
-    EXPECT_EQ(window->progressBar->value(), window->progressBar->maximum());
+    EXPECT_EQ(Get<QProgressBar>(*window, "progressBar")->value(),
+              Get<QProgressBar>(*window, "progressBar")->maximum());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_GT(progress.size(), 3u);
     for (const char *image : {"disc-1.iso", "disc-2.iso"}) {
         ASSERT_TRUE(fs::exists(folder / image)) << image;
         EXPECT_LE(fs::file_size(folder / image), 20u * 1048576);
-        EXPECT_TRUE(window->resultLabel->text().contains(QString(image) + ": "));
+        EXPECT_TRUE(Get<QLabel>(*window, "resultLabel")->text().contains(QString(image) + ": "));
     }
-    EXPECT_EQ(window->resultLabel->text().count(", fits"), 2)
-        << window->resultLabel->text().toStdString();
-    EXPECT_TRUE(window->openButton->isEnabled());
-    EXPECT_FALSE(window->cancelButton->isEnabled());
-    EXPECT_TRUE(window->makeButton->isEnabled());
+    EXPECT_EQ(Get<QLabel>(*window, "resultLabel")->text().count(", fits"), 2)
+        << Get<QLabel>(*window, "resultLabel")->text().toStdString();
+    EXPECT_TRUE(Get<QPushButton>(*window, "openButton")->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>(*window, "cancelButton")->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(*window, "makeButton")->isEnabled());
 }
 
 TEST_F(DiscSetMakeTest, CancelKeepsTheFinishedTitlesAndAgainGoesOn) {
     window->MakeIn(QString::fromStdString(folder.string()));
-    ASSERT_TRUE(uitest::WaitFor([&] { return window->stepLabel->text().contains("title 2 of 3"); },
-                                300'000));
-    QTest::mouseClick(window->cancelButton, Qt::LeftButton);
+    ASSERT_TRUE(uitest::WaitFor(
+        [&] { return Get<QLabel>(*window, "stepLabel")->text().contains("title 2 of 3"); },
+        300'000));
+    QTest::mouseClick(Get<QPushButton>(*window, "cancelButton"), Qt::LeftButton);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(window->stepLabel->text().startsWith("Cancelled."))
-        << window->stepLabel->text().toStdString();
+    // Said once, in the window's own words: its user gave no command to run again.
+    EXPECT_EQ(Get<QLabel>(*window, "stepLabel")->text(),
+              "Cancelled. What was finished is kept; making the discs in the same folder again "
+              "goes on from there.");
+    EXPECT_FALSE(Get<QLabel>(*window, "resultLabel")->text().contains("Cancelled"))
+        << Get<QLabel>(*window, "resultLabel")->text().toStdString();
+    EXPECT_FALSE(Get<QLabel>(*window, "resultLabel")->text().contains("command"));
     // The first title's encode is kept, nothing of the second looks finished, and no image.
     EXPECT_TRUE(fs::exists(folder / "disc-1" / "01-dvd.mpg"));
     EXPECT_FALSE(fs::exists(folder / "disc-1.iso"));
@@ -110,7 +119,7 @@ TEST_F(DiscSetMakeTest, CancelKeepsTheFinishedTitlesAndAgainGoesOn) {
 
     window->MakeIn(QString::fromStdString(folder.string()));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(window->stepLabel->text(), "The disc images are made.");
+    EXPECT_EQ(Get<QLabel>(*window, "stepLabel")->text(), "The disc images are made.");
     EXPECT_EQ(fs::last_write_time(folder / "disc-1" / "01-dvd.mpg"), kept);
     EXPECT_TRUE(fs::exists(folder / "disc-1.iso"));
     EXPECT_TRUE(fs::exists(folder / "disc-2.iso"));
@@ -147,12 +156,12 @@ TEST_F(DiscSetMakeTest, AHostileNameIsOnlyAFile) {
     const fs::path odd = sources / "-i x '$(touch pwned)` & <y>\n\"z\".mpg";
     fs::copy_file(File("part2.mpg"), odd);
     window->SetFiles({odd.string(), File("dvd.mpg")});
-    window->discsBox->setValue(1);
+    Get<QSpinBox>(*window, "discsBox")->setValue(1);
     ASSERT_EQ(window->Titles().size(), 2u);
     window->MakeIn(QString::fromStdString(folder.string()));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(window->stepLabel->text(), "The disc images are made.")
-        << window->resultLabel->text().toStdString();
+    EXPECT_EQ(Get<QLabel>(*window, "stepLabel")->text(), "The disc images are made.")
+        << Get<QLabel>(*window, "resultLabel")->text().toStdString();
     EXPECT_TRUE(fs::exists(folder / "disc-1.iso"));
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(folder / "pwned"));
@@ -165,8 +174,8 @@ TEST_F(DiscSetMakeTest, AFolderWithSomethingElseInItIsRefused) {
     { std::ofstream(folder / "holiday.txt") << "mine\n"; }
     window->MakeIn(QString::fromStdString(folder.string()));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(window->stepLabel->text().startsWith("The disc images could not"));
-    EXPECT_FALSE(window->resultLabel->text().isEmpty());
+    EXPECT_TRUE(Get<QLabel>(*window, "stepLabel")->text().startsWith("The disc images could not"));
+    EXPECT_FALSE(Get<QLabel>(*window, "resultLabel")->text().isEmpty());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 

@@ -12,31 +12,45 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Windows.h"
+#include "handoff/Runner.h"
 #include "handoff/SetPlan.h"
+#include "locale/CatalogueTranslator.h"
+#include "locale/Messages.h"
 #include "media/Reader.h"
 #include "tests/support/UiTest.h"
+#include "tests/ui/set/SetControls.h"
+#include "text/Translate.h"
 #include "ui/main/Main.h"
 #include "ui/set/DiscPicture.h"
 #include "ui/set/DiscSet.h"
+#include "ui/set/Failure.h"
 
 namespace {
 
 using discplan::DiscSetWindow;
+using settest::Get;
 
 const QString kFiles = QStringLiteral(DISCPLAN_MEDIA_FILES);
 
@@ -113,10 +127,10 @@ TEST_F(DiscSetTest, DroppingSeveralFilesOpensTheSetInOrderAndOneFileDoesNot) {
     ASSERT_NE(discplan::ExistingDiscSetWindow(), nullptr);
     EXPECT_TRUE(Set().isVisible());
     EXPECT_EQ(Names(Set()), (std::vector<std::string>{"part2.mpg", "dvd.mpg", "ac3.mkv"}));
-    ASSERT_EQ(Set().titleList->topLevelItemCount(), 3);
-    EXPECT_EQ(Set().titleList->topLevelItem(0)->text(0), "part2.mpg");
-    EXPECT_EQ(Set().titleList->topLevelItem(0)->text(1), "0:00:02");
-    EXPECT_EQ(Set().titleList->topLevelItem(0)->text(2), "1");
+    ASSERT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItemCount(), 3);
+    EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(0), "part2.mpg");
+    EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(1), "0:00:02");
+    EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(2), "1");
     // The main window still gets the total running time.
     EXPECT_EQ(MainForm->StatusBar1->PanelText(), "3 files, 0:00:08");
     ASSERT_TRUE(Set().Plan().has_value());
@@ -128,22 +142,23 @@ TEST_F(DiscSetTest, MovingATitleChangesTheSplit) {
     Open();
     discplan::EnsureDiscSetWindow()->SetFiles(
         {File("dvd.mpg"), File("ac3.mkv"), File("part2.mpg")});
-    Set().discsBox->setValue(2);
+    Get<QSpinBox>(Set(), "discsBox")->setValue(2);
     ASSERT_TRUE(Set().Plan().has_value()) << Set().Problem().toStdString();
     // 3 s, 3 s, 2 s on two discs: the longest disc is shortest with the first alone.
     EXPECT_EQ(Split(*Set().Plan()), (std::vector<std::vector<std::size_t>>{{0}, {1, 2}}));
 
-    Set().titleList->clearSelection();
-    Set().titleList->topLevelItem(2)->setSelected(true);
-    EXPECT_FALSE(Set().downButton->isEnabled());
-    QTest::mouseClick(Set().upButton, Qt::LeftButton);
-    QTest::mouseClick(Set().upButton, Qt::LeftButton);
+    Get<QTreeWidget>(Set(), "titleList")->clearSelection();
+    Get<QTreeWidget>(Set(), "titleList")->topLevelItem(2)->setSelected(true);
+    EXPECT_FALSE(Get<QPushButton>(Set(), "downButton")->isEnabled());
+    QTest::mouseClick(Get<QPushButton>(Set(), "upButton"), Qt::LeftButton);
+    QTest::mouseClick(Get<QPushButton>(Set(), "upButton"), Qt::LeftButton);
     EXPECT_EQ(Names(Set()), (std::vector<std::string>{"part2.mpg", "dvd.mpg", "ac3.mkv"}));
-    EXPECT_FALSE(Set().upButton->isEnabled());  // the moved title stays chosen, now first
+    EXPECT_FALSE(Get<QPushButton>(Set(), "upButton")
+                     ->isEnabled());  // the moved title stays chosen, now first
     // 2 s, 3 s, 3 s: now the last is alone.
     EXPECT_EQ(Split(*Set().Plan()), (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
 
-    QTest::mouseClick(Set().removeButton, Qt::LeftButton);
+    QTest::mouseClick(Get<QPushButton>(Set(), "removeButton"), Qt::LeftButton);
     EXPECT_EQ(Names(Set()), (std::vector<std::string>{"dvd.mpg", "ac3.mkv"}));
     EXPECT_EQ(Split(*Set().Plan()), (std::vector<std::vector<std::size_t>>{{0}, {1}}));
 }
@@ -153,10 +168,11 @@ class DescriptionTest : public DiscSetTest, public ::testing::WithParamInterface
 
 TEST_P(DescriptionTest, SaysThePlannersFigures) {
     const char separator = GetParam()[0];
+    const text::DecimalSymbolScope symbol(GetParam());
     Open(GetParam());
     const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
     discplan::EnsureDiscSetWindow()->SetFiles(files);
-    Set().discsBox->setValue(2);
+    Get<QSpinBox>(Set(), "discsBox")->setValue(2);
 
     std::vector<handoff::Title> titles;
     for (const std::string &file : files) {
@@ -181,7 +197,7 @@ TEST_P(DescriptionTest, SaysThePlannersFigures) {
         EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), "Disc " + std::to_string(d + 1));
         EXPECT_FALSE(picture->Overflows());
     }
-    EXPECT_TRUE(Set().makeButton->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(Set(), "makeButton")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, DescriptionTest, ::testing::Values(".", ","));
@@ -191,7 +207,7 @@ TEST_F(DiscSetTest, AgreesWithTheCommandsSetPlan) {
     Open();
     const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
     discplan::EnsureDiscSetWindow()->SetFiles(files);
-    Set().discsBox->setValue(2);
+    Get<QSpinBox>(Set(), "discsBox")->setValue(2);
     QStringList arguments{"--media", "DVD", "--discs", "2", "--json", "--set"};
     for (const std::string &file : files) {
         arguments << QString::fromStdString(file);
@@ -243,8 +259,8 @@ TEST_F(DiscSetTest, ABitrateThatOverflowsShowsRedAndTheOverflow) {
     EXPECT_FALSE(fits->Overflows());
     EXPECT_EQ(RedAtTheEnd(fits), 0);
 
-    Set().ownBitrateCheck->setChecked(true);
-    Set().ownBitrateBox->setValue(20000);
+    Get<QCheckBox>(Set(), "ownBitrateCheck")->setChecked(true);
+    Get<QSpinBox>(Set(), "ownBitrateBox")->setValue(20000);
     ASSERT_EQ(Set().Pictures().size(), 1u);
     discplan::DiscPicture *over = Set().Pictures()[0];
     ASSERT_TRUE(over->Overflows());
@@ -258,8 +274,8 @@ TEST_F(DiscSetTest, ABitrateThatOverflowsShowsRedAndTheOverflow) {
         << over->accessibleDescription().toStdString();
     EXPECT_GT(RedAtTheEnd(over), 100);
     // Discs that would not fit are not made.
-    EXPECT_FALSE(Set().makeButton->isEnabled());
-    EXPECT_TRUE(Set().copyButton->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>(Set(), "makeButton")->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(Set(), "copyButton")->isEnabled());
 }
 
 TEST_F(DiscSetTest, FollowsTheMainWindow) {
@@ -271,14 +287,14 @@ TEST_F(DiscSetTest, FollowsTheMainWindow) {
     ASSERT_TRUE(Set().Plan().has_value());
     EXPECT_NE(Set().Plan()->discs.front().discBytes, before);
     EXPECT_EQ(Set().Plan()->discs.front().discBytes, 700 * 1048576);
-    EXPECT_TRUE(Set().inputsLabel->text().contains("discs of 700 MB"));
+    EXPECT_TRUE(Get<QLabel>(Set(), "inputsLabel")->text().contains("discs of 700 MB"));
 
     // Discs too small for the titles: a sentence naming the title, and no plan.
     Enter(MainForm->SizeEdit, "0.5");
     EXPECT_FALSE(Set().Plan().has_value());
     EXPECT_TRUE(Set().Problem().contains("dvd.mpg")) << Set().Problem().toStdString();
-    EXPECT_FALSE(Set().problemLabel->isHidden());
-    EXPECT_FALSE(Set().makeButton->isEnabled());
+    EXPECT_FALSE(Get<QLabel>(Set(), "problemLabel")->isHidden());
+    EXPECT_FALSE(Get<QPushButton>(Set(), "makeButton")->isEnabled());
 
     // Discs beyond counting: the main window says so in its own boxes; the set window has a
     // sentence too, and nothing planned.
@@ -292,8 +308,8 @@ TEST_F(DiscSetTest, FollowsTheMainWindow) {
 
     // The fewest discs for a bitrate.
     Enter(MainForm->SizeEdit, "700");
-    Set().fewestChoice->setChecked(true);
-    Set().fewestBox->setValue(9000);
+    Get<QRadioButton>(Set(), "fewestChoice")->setChecked(true);
+    Get<QSpinBox>(Set(), "fewestBox")->setValue(9000);
     ASSERT_TRUE(Set().Plan().has_value()) << Set().Problem().toStdString();
     for (const handoff::DiscPlan &disc : Set().Plan()->discs) {
         EXPECT_GE(disc.bitrateKbps, 9000);
@@ -340,8 +356,8 @@ TEST_F(DiscSetTest, TheBackgroundMenuOpensTheSetFromTheKeyboardOrTheMouse) {
 TEST_F(DiscSetTest, CopyCommandsPutsTheWholeSetOnTheClipboard) {
     Open();
     discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg"), File("part2.mpg")});
-    Set().discsBox->setValue(2);
-    QTest::mouseClick(Set().copyButton, Qt::LeftButton);
+    Get<QSpinBox>(Set(), "discsBox")->setValue(2);
+    QTest::mouseClick(Get<QPushButton>(Set(), "copyButton"), Qt::LeftButton);
     const QString script = QApplication::clipboard()->text();
     EXPECT_EQ(script, Set().Commands());
     EXPECT_TRUE(script.startsWith("#!/bin/sh")) << script.left(40).toStdString();
@@ -359,6 +375,160 @@ TEST_F(DiscSetTest, UnreadableFilesAreNamedAndLeftOut) {
     EXPECT_EQ(Names(Set()), std::vector<std::string>{"dvd.mpg"});
     ASSERT_EQ(boxes.Dialogs().size(), 1u);
     EXPECT_TRUE(boxes.Dialogs()[0].text.contains("text.mkv"));
+}
+
+// The catalogue of `language`, with the engine and Qt answered from it, for the life of the
+// object.
+class Language {
+  public:
+    explicit Language(const std::string &language) {
+        const std::string lang = language + ".UTF-8";
+        discplan::UseCatalogue(discplan::LoadUserCatalogue(
+            DISCPLAN_BUILT_LOCALEDIR, [&lang](const char *name) -> const char * {
+                return std::string_view(name) == "LANG" ? lang.c_str() : nullptr;
+            }));
+        text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
+        m_translators = discplan::InstallTranslators();
+    }
+    ~Language() {
+        for (QTranslator *translator : m_translators) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        text::SetTranslateHooks(nullptr, nullptr);
+        discplan::UseCatalogue({});
+    }
+    Language(const Language &) = delete;
+    Language &operator=(const Language &) = delete;
+
+  private:
+    QList<QTranslator *> m_translators;
+};
+
+// A run that fails before any tool runs: its folder would lie inside a file.
+class DiscSetRunTest : public DiscSetTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        file = std::filesystem::path(scratch.path().toStdString()) / "a-file";
+        std::ofstream(file) << "not a folder\n";
+        folder = file / "discs";
+    }
+    bool WaitForEnd() {
+        return uitest::WaitFor([this] { return !Set().Making(); }, 60'000);
+    }
+    QLabel *Step() { return Get<QLabel>(Set(), "stepLabel"); }
+    QLabel *Result() { return Get<QLabel>(Set(), "resultLabel"); }
+
+    QTemporaryDir scratch;
+    std::filesystem::path file;
+    std::filesystem::path folder;
+};
+
+// The runner's sentence in the user's language, with the system's detail after it.
+TEST_F(DiscSetRunTest, AFolderThatCannotBeMadeIsSaidInTheUsersLanguage) {
+    const Language german("de");
+    Open();
+    discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg")});
+    Set().MakeIn(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(WaitForEnd());
+    const QString sentence = QString::fromStdString(text::Tr("Could not make the folder '%1': %2"));
+    ASSERT_NE(sentence, "Could not make the folder '%1': %2") << "no German catalogue";
+    EXPECT_EQ(Result()->text(),
+              sentence.arg(QString::fromStdString(folder.string()),
+                           QString::fromStdString(
+                               std::make_error_code(std::errc::not_a_directory).message())));
+    EXPECT_EQ(Step()->text(),
+              QCoreApplication::translate("discplan::MakingPanel",
+                                          "The disc images could not all be made."));
+    EXPECT_NE(Step()->text(), "The disc images could not all be made.");
+    EXPECT_TRUE(Get<QPushButton>(Set(), "makeButton")->isEnabled());
+}
+
+// What happens to the main window's changes during a run waits for its end, cancelled or not,
+// and closing during a run closes the window once the run has ended.
+struct RunEnd {
+    const char *name;
+    bool cancel;
+    bool close;
+};
+
+void PrintTo(const RunEnd &end, std::ostream *out) {
+    *out << end.name;
+}
+
+class DiscSetRunEndTest : public DiscSetRunTest, public ::testing::WithParamInterface<RunEnd> {};
+
+TEST_P(DiscSetRunEndTest, ThePlanFollowsTheMainWindowOnceTheRunHasEnded) {
+    Open();
+    MainForm->SizeBox->setItemIndex(1);  // MB
+    Enter(MainForm->SizeEdit, "700");
+    discplan::EnsureDiscSetWindow()->SetFiles({File("dvd.mpg"), File("ac3.mkv")});
+    Set().show();
+    Set().confirmStop = [] { return true; };
+    int ended = 0;
+    QObject::connect(&Set(), &DiscSetWindow::MakingEnded, [&] { ++ended; });
+    Set().MakeIn(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(Set().Making());
+    EXPECT_FALSE(Get<QPushButton>(Set(), "addButton")->isEnabled());
+    EXPECT_FALSE(Get<QSpinBox>(Set(), "discsBox")->isEnabled());
+    if (GetParam().cancel) {
+        QTest::mouseClick(Get<QPushButton>(Set(), "cancelButton"), Qt::LeftButton);
+        EXPECT_FALSE(Get<QPushButton>(Set(), "cancelButton")->isEnabled());
+    }
+    Enter(MainForm->SizeEdit, "650");
+    EXPECT_EQ(Set().Plan()->discs.front().discBytes, 700 * 1048576);  // not while making
+    if (GetParam().close) {
+        Set().close();
+        EXPECT_EQ(Step()->text(), "Stopping…");
+        EXPECT_TRUE(Set().isVisible());
+    }
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(ended, 1);
+    ASSERT_TRUE(Set().Plan().has_value()) << Set().Problem().toStdString();
+    EXPECT_EQ(Set().Plan()->discs.front().discBytes, 650 * 1048576);
+    EXPECT_TRUE(Get<QLabel>(Set(), "inputsLabel")->text().contains("discs of 650 MB"));
+    EXPECT_EQ(Set().isVisible(), !GetParam().close);
+    EXPECT_TRUE(Get<QPushButton>(Set(), "addButton")->isEnabled());
+    EXPECT_TRUE(Get<QSpinBox>(Set(), "discsBox")->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(Set(), "makeButton")->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>(Set(), "cancelButton")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DiscSetRunEndTest,
+                         ::testing::Values(RunEnd{"Ended", false, false},
+                                           RunEnd{"Cancelled", true, false},
+                                           RunEnd{"Closed", false, true},
+                                           RunEnd{"CancelledThenClosed", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A failure that is not the runner's own gets a sentence of the window's with the system's
+// detail; the runner's own sentences are shown as they are.
+TEST(RunFailures, SayTheSystemsDetailAfterASentenceOfTheirOwn) {
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    const std::filesystem::filesystem_error renamed(
+        "cannot rename", "/x/passes/title-1.bitrate",
+        std::make_error_code(std::errc::permission_denied));
+    const std::filesystem::filesystem_error pathless("cannot read",
+                                                     std::make_error_code(std::errc::io_error));
+    const std::system_error system(std::make_error_code(std::errc::no_space_on_device));
+    const handoff::RunError own("Could not run ffmpeg: it ended with status 1.");
+    const std::runtime_error other("basic_string::_M_create");
+    struct Case {
+        const std::exception *failure;
+        std::string shown;
+    } cases[] = {
+        {&renamed, "Could not use '/x/passes/title-1.bitrate': " + denied},
+        {&pathless,
+         "The discs could not be made: " + std::make_error_code(std::errc::io_error).message()},
+        {&system, "The discs could not be made: " +
+                      std::make_error_code(std::errc::no_space_on_device).message()},
+        {&own, "Could not run ffmpeg: it ended with status 1."},
+        {&other, "The discs could not be made: basic_string::_M_create"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(discplan::FailureText(*c.failure).toStdString(), c.shown);
+    }
 }
 
 }  // namespace

@@ -19,10 +19,12 @@
 
 #include "app/Windows.h"
 #include "locale/CatalogueTranslator.h"
+#include "locale/DecimalSeparator.h"
 #include "locale/Language.h"
 #include "locale/Messages.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
+#include "tests/ui/set/SetControls.h"
 #include "text/Translate.h"
 #include "ui/main/Main.h"
 #include "ui/set/DiscPicture.h"
@@ -41,6 +43,7 @@ int main(int argc, char **argv) {
     discplan::UseCatalogue(
         discplan::LoadUserCatalogue(DISCPLAN_BUILT_LOCALEDIR, discplan::ProcessEnvironment));
     text::SetTranslateHooks(discplan::Translate, discplan::TranslatePlural);
+    text::SetDecimalSymbol(discplan::UserDecimalSeparator());
     QApplication application(argc, argv);
     platform::InitializeApplication();
     platform::InstallAccessibility();
@@ -66,13 +69,14 @@ int main(int argc, char **argv) {
     }
     discplan::CreateWindows();
     MainForm->show();
+    using settest::Get;
     discplan::DiscSetWindow *window = discplan::EnsureDiscSetWindow();
     window->show();
     window->SetFiles(files);
-    window->discsBox->setValue(discs);
+    Get<QSpinBox>(*window, "discsBox")->setValue(discs);
     if (ownKbps > 0) {
-        window->ownBitrateCheck->setChecked(true);
-        window->ownBitrateBox->setValue(ownKbps);
+        Get<QCheckBox>(*window, "ownBitrateCheck")->setChecked(true);
+        Get<QSpinBox>(*window, "ownBitrateBox")->setValue(ownKbps);
     }
     // Layouts settle over a few rounds of posted events.
     for (int round = 0; round < 20; ++round) {
