@@ -136,8 +136,9 @@ int RunMake(const Options &options, const Request &request, const std::string &s
     try {
         set = PlanFromOptions(AsSet(options), request, separator);
     } catch (const SourceError &failure) {
-        return Fail(options, out, err,
-                    Fixed("%1: %2", {Verbatim(failure.option), failure.sentence}));
+        // A single --source is read as a set of one; the failure names the option typed.
+        const char *option = Asks(options, Mode::Set) ? failure.option : "--source";
+        return Fail(options, out, err, Fixed("%1: %2", {Verbatim(option), failure.sentence}));
     } catch (const handoff::SetError &failure) {
         return Fail(options, out, err, Fixed("--make: %1", {failure.Sentence()}));
     }
