@@ -17,7 +17,7 @@ using calc::DecimalText;
 
 // The running time as the engine reads it: every digit of the minutes, so that the engine
 // counts the very seconds tried (a display's few decimals would move the answer).
-std::string MinutesText(std::int64_t seconds, const std::string &separator) {
+std::string EngineMinutes(std::int64_t seconds, const std::string &separator) {
     return DecimalText(static_cast<double>(seconds) / 60.0, separator);
 }
 
@@ -58,7 +58,7 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
     Solution solution{std::nullopt, {}, options};
     const auto reaches = [&](std::int64_t seconds) {
         Options probe = options;
-        probe.duration = MinutesText(seconds, separator);
+        probe.duration = EngineMinutes(seconds, separator);
         return Reaches(probe, separator, kbps);
     };
     if (!reaches(1)) {
@@ -89,7 +89,7 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
         const std::int64_t middle = good + (bad - good) / 2;
         (reaches(middle) ? good : bad) = middle;
     }
-    solution.at.duration = MinutesText(good, separator);
+    solution.at.duration = EngineMinutes(good, separator);
     solution.answer =
         Json{{"duration_s", good},
              {"duration_min", calc::DecimalFromText(*solution.at.duration, separator)}};
