@@ -1,16 +1,15 @@
-// discplan-calc's entry: one command, or --batch's lines, each with its options over those of
-// the command line.
+#include "cli/Batch.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "calc/Conversions.h"
-#include "cli/Command.h"
-#include "cli/Make.h"
-#include "cli/Outcome.h"
+#include "cli/Check.h"
+#include "cli/OptionTable.h"
+#include "cli/RunCommand.h"
 #include "text/Translate.h"
-#include "version.h"
 
 namespace cli {
 
@@ -18,11 +17,6 @@ namespace {
 
 using text::Substitute;
 using text::Tr;
-
-std::string Dump(const Json &json, int indent) {
-    // Texts are the user's own bytes; a byte that is not UTF-8 must not stop the output.
-    return json.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
 
 // The JSON object of a batch line; throws UsageError when the line is none.
 Json BatchObject(const std::string &line) {
@@ -72,21 +66,25 @@ void SetBatchKey(Options &options, const std::string &key, const Json &value,
             }
             SetValue(options, *row, item.get<std::string>());
         }
-    } else if (TakesValue(key)) {
+    } else if (row != nullptr && TakesValue(*row)) {
         if (value.is_string()) {
-            options.values[key] = value.get<std::string>();
+            SetValue(options, *row, value.get<std::string>());
         } else if (value.is_number()) {
-            options.values[key] = calc::WithDecimalSeparator(value.dump(), separator);
+            SetValue(options, *row, calc::WithDecimalSeparator(value.dump(), separator));
         } else {
             // TRANSLATORS: %1 is a key of a JSON object read by --batch (an option's name); true
             // and false are JSON's words: keep them.
             throw UsageError{Substitute(Tr("'%1' needs a text or a number"), {key})};
         }
-    } else if (bool *flag = Flag(options, key)) {
+    } else if (row != nullptr) {
         if (!value.is_boolean()) {
             throw UsageError{Substitute(Tr("'%1' needs true or false"), {key})};
         }
-        *flag = value.get<bool>();
+        if (row->flag != nullptr) {
+            options.*(row->flag) = value.get<bool>();
+        } else {
+            Ask(options, *row->mode, value.get<bool>());
+        }
     } else {
         // TRANSLATORS: %1 is a key of a JSON object read by --batch that is no option's name.
         throw UsageError{Substitute(Tr("unknown option '%1'"), {key})};
@@ -100,13 +98,15 @@ Outcome BatchLine(const std::string &line, const Options &defaults, const std::s
     for (const auto &[key, value] : object.items()) {
         SetBatchKey(options, key, value, separator);
     }
-    return Command(options, Check(options, separator), separator);
+    return RunCommand(options, Check(options, separator), separator);
 }
 
 // Whether a batch line holds nothing but blanks; such a line is skipped.
 bool Blank(const std::string &line) {
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
+
+}  // namespace
 
 int RunBatch(const Options &defaults, const std::string &separator, std::istream &in,
              std::ostream &out) {
@@ -127,63 +127,10 @@ int RunBatch(const Options &defaults, const std::string &separator, std::istream
             result["error"] = usage.what;
             code = 2;
         }
-        out << Dump(result, -1) << '\n';
+        // Texts are the user's own bytes; a byte that is not UTF-8 must not stop the output.
+        out << result.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     }
     return code;
-}
-
-// One command: checked in the user's language, run once, its JSON in English (scripts read
-// it) and its sentences for standard error in the user's language (a person reads them).
-int RunOne(const Options &options, const std::string &separator, std::ostream &out,
-           std::ostream &err) {
-    const Request request = Check(options, separator);
-    if (request.folder && Value(options, "make")) {
-        return RunMake(options, request, separator, out, err);
-    }
-    Outcome outcome;
-    if (options.json) {
-        const text::UntranslatedScope english;
-        outcome = Command(options, request, separator);
-    } else {
-        outcome = Command(options, request, separator);
-    }
-    err << ErrorLines(outcome);
-    out << (options.json ? Dump(outcome.json, 2) + "\n" : outcome.lines);
-    return outcome.code;
-}
-
-}  // namespace
-
-int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
-                   std::istream &in, std::ostream &out, std::ostream &err) {
-    try {
-        Options options;
-        Parse(args, options);
-        if (options.help) {
-            out << Help();
-            return 0;
-        }
-        if (options.version) {
-            out << "discplan-calc " << DISCPLAN_VERSION << "\n";
-            return 0;
-        }
-        if (options.batch) {
-            const text::UntranslatedScope english;
-            return RunBatch(options, decimalSeparator, in, out);
-        }
-        return RunOne(options, decimalSeparator, out, err);
-    } catch (const UsageError &usage) {
-        // TRANSLATORS: %1 is a message about a mistake on the command line; the reader is pointed
-        // to the help.
-        err << "discplan-calc: " << Substitute(Tr("%1 (see discplan-calc --help)"), {usage.what})
-            << "\n";
-        return 2;
-    }
-}
-
-int RunCalcCommand(const std::vector<std::string> &args, const std::string &decimalSeparator,
-                   std::ostream &out, std::ostream &err) {
-    return RunCalcCommand(args, decimalSeparator, std::cin, out, err);
 }
 
 }  // namespace cli

@@ -1,11 +1,12 @@
 // The command line checked as a whole before anything is read or run, so that a usage error
 // comes first, in the user's language, whatever the output.
 
+#include "cli/Check.h"
+
 #include "calc/Conversions.h"
 #include "calc/Exceptions.h"
 #include "calc/TextControls.h"
 #include "cli/Make.h"
-#include "cli/Outcome.h"
 #include "cli/Run.h"
 #include "cli/SetMode.h"
 #include "text/Translate.h"
@@ -19,24 +20,26 @@ using text::Tr;
 
 // --ffmpeg, --output, --tv, --overwrite and --check-fit given together as they can be.
 void CheckHandOff(const Options &options) {
-    if (options.ffmpeg && options.checkFit) {
+    const bool ffmpeg = Asks(options, Mode::Ffmpeg);
+    const bool checkFit = Asks(options, Mode::CheckFit);
+    if (ffmpeg && checkFit) {
         // TRANSLATORS: The two options cannot be given together. Option names stay as they are.
         throw UsageError{Tr("--ffmpeg and --check-fit go one at a time")};
     }
-    if (options.checkFit && options.files.empty()) {
+    if (checkFit && options.files.empty()) {
         throw UsageError{Tr("--check-fit needs the files to check")};
     }
-    for (const char *option : {"output", "tv"}) {
-        if (Value(options, option) && !options.ffmpeg) {
+    for (const auto &[option, text] : {std::pair{"output", &options.output}, {"tv", &options.tv}}) {
+        if (*text && !ffmpeg) {
             // TRANSLATORS: %1 is an option's name without its "--": that option is allowed only
             // together with --ffmpeg.
             throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {option})};
         }
     }
-    if (options.overwrite && !options.ffmpeg) {
+    if (options.overwrite && !ffmpeg) {
         throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {"overwrite"})};
     }
-    if (options.ffmpeg && options.sources.size() > 1 && !options.set) {
+    if (ffmpeg && options.sources.size() > 1 && !Asks(options, Mode::Set)) {
         throw UsageError{Tr("--ffmpeg encodes one --source; join the parts into one file first")};
     }
 }
@@ -50,29 +53,29 @@ void CheckSources(const Options &options) {
         }
         return;
     }
-    if (Value(options, "duration")) {
+    if (options.duration) {
         throw UsageError{Tr("--source sets the running time; do not give --duration too")};
     }
-    if (Value(options, "solve") == "duration") {
+    if (options.solve == "duration") {
         throw UsageError{
             Tr("--solve duration finds the running time; it does not go with --source")};
     }
-    if (options.sourceAudio && Value(options, "tracks")) {
+    if (options.sourceAudio && options.tracks) {
         throw UsageError{Tr("--source-audio sets --tracks; do not give it too")};
     }
 }
 
-// --solve and --bitrate: the bitrate to reach, or nothing without --solve.
-std::optional<double> CheckSolve(const Options &options, const std::string &separator) {
-    const auto solve = Value(options, "solve");
+// --solve and --bitrate: what to find and the bitrate to reach, or nothing without --solve.
+std::optional<SolveFor> CheckSolve(const Options &options, const std::string &separator) {
+    const std::optional<std::string> &solve = options.solve;
     if (!solve) {
-        if (Value(options, "bitrate")) {
+        if (options.bitrate) {
             // TRANSLATORS: --bitrate is allowed only together with --solve.
             throw UsageError{Tr("--bitrate goes with --solve")};
         }
         return std::nullopt;
     }
-    const auto bitrateText = Value(options, "bitrate");
+    const std::optional<std::string> &bitrateText = options.bitrate;
     if (!bitrateText) {
         throw UsageError{Tr("--solve needs --bitrate KBPS")};
     }
@@ -90,41 +93,46 @@ std::optional<double> CheckSolve(const Options &options, const std::string &sepa
         // them. %1 is the value typed.
         throw UsageError{Substitute(Tr("--solve takes discs or duration, not '%1'"), {*solve})};
     }
-    if (Value(options, *solve)) {
+    const SolveFor::What what =
+        *solve == "discs" ? SolveFor::What::Discs : SolveFor::What::Duration;
+    if (what == SolveFor::What::Discs ? options.discs : options.duration) {
         // TRANSLATORS: %1 is "discs" or "duration", the value of --solve, and also the option whose
         // value --solve finds.
         throw UsageError{Substitute(Tr("--solve %1 finds --%1; do not give it"), {*solve})};
     }
-    return kbps;
+    return SolveFor{what, kbps};
 }
 
 }  // namespace
+
+const char *SolveName(SolveFor::What what) {
+    return what == SolveFor::What::Discs ? "discs" : "duration";
+}
 
 Request Check(const Options &options, const std::string &separator) {
     CheckHandOff(options);
     Request request;
     CheckSet(options, request);
     CheckSources(options);
-    request.solveKbps = CheckSolve(options, separator);
+    request.solve = CheckSolve(options, separator);
     calc::TextControls check(separator);
     Prepare(options, check);  // a choice that no list holds
     if (const calc::MediaType *media = calc::MediaTypeAt(check.ItemIndex(calc::Control::TypeBox))) {
         request.media = media->id;
     }
     CheckMake(options, request);
-    if (options.set || Value(options, "make")) {
+    if (Asks(options, Mode::Set) || options.make) {
         try {
-            request.tv = ReadTv(Value(options, "tv"));
+            request.tv = ReadTv(options.tv);
         } catch (const HandOffUsage &usage) {
             throw UsageError{usage.what};
         }
-    } else if (options.ffmpeg) {
+    } else if (Asks(options, Mode::Ffmpeg)) {
         try {
             request.encode = ReadEncodeRequest(
                 options.sources.empty() ? std::nullopt
                                         : std::optional<std::string>(options.sources.front()),
-                Value(options, "output"), options.overwrite, Value(options, "tv"), request.media,
-                request.codec);
+                options.output, options.overwrite, options.tv, request.media, request.codec);
         } catch (const HandOffUsage &usage) {
             throw UsageError{usage.what};
         }

@@ -1,9 +1,7 @@
-#include <charconv>
+#include "cli/CheckFitReport.h"
 
-#include "calc/Conversions.h"
-#include "cli/HandOff.h"
-#include "cli/Sizes.h"
 #include "handoff/CheckFit.h"
+#include "text/Quantity.h"
 
 namespace cli {
 
@@ -14,16 +12,13 @@ using text::Say;
 using text::SayPlural;
 using text::Verbatim;
 
-// Megabytes of 1024^2 bytes with one decimal, in the user's decimal symbol and unit.
-
 struct Report {
     const handoff::Fit &fit;
     const std::vector<handoff::EncodedFile> &files;
-    const std::string &separator;
     int discs;
 
     text::Message Mb(std::int64_t sectors) const {
-        return Megabytes(sectors * fit.sectorBytes, separator);
+        return text::Megabytes(sectors * fit.sectorBytes);
     }
 };
 
@@ -113,7 +108,7 @@ text::Message Overflow(const Report &report) {
 
 HandOff CheckFitHandOff(calc::MediaId media, std::optional<double> discBytes,
                         std::optional<std::int32_t> discs, std::optional<double> seconds,
-                        const std::vector<std::string> &paths, const std::string &separator) {
+                        const std::vector<std::string> &paths) {
     HandOff handOff;
     if (!discBytes || !(*discBytes > 0) || !discs || !seconds) {
         handOff.error = text::Fixed("--check-fit: %1", {Say("the plan names no disc size, "
@@ -128,7 +123,7 @@ HandOff CheckFitHandOff(calc::MediaId media, std::optional<double> discBytes,
         return handOff;
     }
     const handoff::Fit fit = handoff::CheckFit(files, media, *discBytes, *discs, *seconds);
-    const Report report{fit, files, separator, *discs};
+    const Report report{fit, files, *discs};
     const std::int64_t sector = fit.sectorBytes;
     Json &json = handOff.json;
     json["fits"] = fit.fits;

@@ -1,12 +1,10 @@
 #pragma once
 
-// discplan-calc's --ffmpeg and --check-fit: a finished run's typed results handed to the ffmpeg
-// commands and to the disc fit, as lines and as JSON.
+// discplan-calc's --ffmpeg: a finished run's typed results handed to the ffmpeg commands, as
+// lines and as JSON, and what --ffmpeg and --check-fit add to a run's outcome.
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -56,11 +54,5 @@ EncodeRequest ReadEncodeRequest(const std::optional<std::string> &input,
 // for its video gives no command.
 HandOff FfmpegHandOff(const calc::Results &results, calc::MediaId media,
                       const EncodeRequest &request, std::optional<double> frameRate);
-
-// Whether the files fit on the discs of the plan; numbers in MB use `separator`. `discBytes`
-// and `seconds` are the engine's, when it got to them.
-HandOff CheckFitHandOff(calc::MediaId media, std::optional<double> discBytes,
-                        std::optional<std::int32_t> discs, std::optional<double> seconds,
-                        const std::vector<std::string> &files, const std::string &separator);
 
 }  // namespace cli

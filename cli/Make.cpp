@@ -1,21 +1,20 @@
 #include "cli/Make.h"
-#include "cli/Sizes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <iostream>
 
 #include "calc/Conversions.h"
 #include "cli/MakeProgress.h"
+#include "cli/Outcome.h"
 #include "cli/SetMode.h"
 #include "handoff/CheckFit.h"
 #include "handoff/DiscSteps.h"
 #include "handoff/Make.h"
 #include "handoff/Runner.h"
+#include "text/Quantity.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -27,8 +26,8 @@ using text::Say;
 using text::Verbatim;
 
 // Each image against its disc, as lines and in the JSON result; true when all fit.
-bool Report(const handoff::DiscJob &job, const handoff::Runner &runner,
-            const std::string &separator, Json &set, std::string &lines) {
+bool Report(const handoff::DiscJob &job, const handoff::Runner &runner, Json &set,
+            std::string &lines) {
     bool all = true;
     for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
         const handoff::MadeImage made =
@@ -37,26 +36,21 @@ bool Report(const handoff::DiscJob &job, const handoff::Runner &runner,
         set["discs"][d]["image"] = made.files;
         set["discs"][d]["image_bytes"] = made.bytes;
         set["discs"][d]["fits"] = made.fits;
-        char percent[32];
-        const auto end = std::to_chars(percent, percent + sizeof percent,
-                                       100.0 * static_cast<double>(made.bytes) /
-                                           static_cast<double>(made.discBytes),
-                                       std::chars_format::fixed, 1)
-                             .ptr;
-        const std::vector<text::Message> args{
-            Verbatim(made.files.front()), Megabytes(made.bytes, separator),
-            Megabytes(made.discBytes, separator),
-            Verbatim(calc::WithDecimalSeparator(std::string(percent, end), separator))};
-        // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and %3 the disc's, with
-        // their units, %4 a percentage.
-        lines += (made.fits ? Say("%1: %2 of %3 (%4 %), fits", args)
-                            // TRANSLATORS: %1 is the file name of a disc's image, %2 its size and
-                            // %3 the disc's, with their units, %4 a percentage.
-                            : Say("%1: %2 of %3 (%4 %), does not fit", args))
+        lines += text::ImageAgainstDisc(made.files.front(), made.bytes, made.discBytes, made.fits)
                      .Local() +
                  "\n";
     }
     return all;
+}
+
+std::string Dump(const Json &json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// What a failure of the run says: the runner's sentence, or a system error's own words.
+text::Message FailureOf(const std::exception &failure) {
+    // The runner words its failures in the user's language when it throws them.
+    return text::Verbatim(failure.what());
 }
 
 ProgressStyle StyleFor(const Options &options, std::ostream &err) {
@@ -69,26 +63,33 @@ ProgressStyle StyleFor(const Options &options, std::ostream &err) {
 
 // The options of a single --source as a set of one title on one disc.
 Options AsSet(const Options &options) {
-    if (options.set) {
+    if (Asks(options, Mode::Set)) {
         return options;
     }
     Options set = options;
-    set.set = true;
+    Ask(set, Mode::Set, true);
     set.files = options.sources;
     set.sources.clear();
-    set.values["discs"] = "1";
+    set.discs.emplace("1");
     return set;
 }
 
-int Fail(std::ostream &err, const std::string &sentence) {
-    err << "discplan-calc: " << sentence << "\n";
-    return 1;
+// A run that did not make its discs: the sentence on standard error in the user's language
+// and, with --json, the object that ends standard output as a result does, in English.
+int Fail(const Options &options, std::ostream &out, std::ostream &err,
+         const text::Message &sentence, int code = 1) {
+    err << Said(sentence).Local() << "\n";
+    if (options.json) {
+        out << Dump(Json{{"event", "result"}, {"ok", false}, {"error", sentence.English()}})
+            << "\n";
+    }
+    return code;
 }
 
 }  // namespace
 
 void CheckMake(const Options &options, Request &request) {
-    const std::optional<std::string> codec = Value(options, "codec");
+    const std::optional<std::string> &codec = options.codec;
     if (codec) {
         if (*codec != "mpeg4" && *codec != "h264") {
             throw UsageError{
@@ -97,12 +98,12 @@ void CheckMake(const Options &options, Request &request) {
         if (*codec == "h264" && request.media != calc::MediaId::DivX) {
             throw UsageError{text::Tr("--codec h264 is for DivX discs")};
         }
-        if (!options.ffmpeg && !Value(options, "make")) {
+        if (!Asks(options, Mode::Ffmpeg) && !options.make) {
             throw UsageError{text::Tr("--codec goes with --ffmpeg or --make")};
         }
         request.codec = *codec == "h264" ? handoff::Codec::H264 : handoff::Codec::Mpeg4;
     }
-    const std::optional<std::string> folder = Value(options, "make");
+    const std::optional<std::string> &folder = options.make;
     if (!folder) {
         return;
     }
@@ -110,18 +111,18 @@ void CheckMake(const Options &options, Request &request) {
     if (folder->empty()) {
         refuse(text::TrNoop("--make needs the folder the discs are made in"));
     }
-    if (options.ffmpeg || options.checkFit) {
+    if (Asks(options, Mode::Ffmpeg) || Asks(options, Mode::CheckFit)) {
         refuse(
             text::TrNoop("--make runs the commands itself: --ffmpeg and --check-fit do not go "
                          "with it"));
     }
-    if (!options.set && options.sources.size() != 1) {
+    if (!Asks(options, Mode::Set) && options.sources.size() != 1) {
         refuse(text::TrNoop("--make makes the discs of one --source or of a --set"));
     }
-    if (!options.set && Value(options, "discs") && Value(options, "discs") != "1") {
+    if (!Asks(options, Mode::Set) && options.discs && *options.discs != "1") {
         refuse(text::TrNoop("--make puts one --source on one disc; use --set for more"));
     }
-    if (Value(options, "output") || options.overwrite) {
+    if (options.output || options.overwrite) {
         refuse(
             text::TrNoop("--make makes its files in DIR and never replaces one: --output and "
                          "--overwrite do not go with it"));
@@ -135,9 +136,11 @@ int RunMake(const Options &options, const Request &request, const std::string &s
     try {
         set = PlanFromOptions(AsSet(options), request, separator);
     } catch (const SourceError &failure) {
-        return Fail(err, failure.Local());
+        // A single --source is read as a set of one; the failure names the option typed.
+        const char *option = Asks(options, Mode::Set) ? failure.option : "--source";
+        return Fail(options, out, err, Fixed("%1: %2", {Verbatim(option), failure.sentence}));
     } catch (const handoff::SetError &failure) {
-        return Fail(err, Fixed("--make: %1", {failure.Sentence()}).Local());
+        return Fail(options, out, err, Fixed("--make: %1", {failure.Sentence()}));
     }
     const handoff::DiscJob job = JobOf(set, request);
     const ProgressStyle style = StyleFor(options, err);
@@ -150,20 +153,19 @@ int RunMake(const Options &options, const Request &request, const std::string &s
         handoff::MakeDiscs(job, runner, progress);
     } catch (const handoff::RunCancelled &cancelled) {
         progress.Done();
-        Fail(err, cancelled.what());
-        return 130;
-    } catch (const handoff::RunError &failure) {
+        return Fail(options, out, err, FailureOf(cancelled), 130);
+    } catch (const std::exception &failure) {
+        // The runner's failures, and a system error of the run's own files (a record renamed
+        // into place), which must not end the program unreported.
         progress.Done();
-        return Fail(err, failure.what());
+        return Fail(options, out, err, FailureOf(failure));
     }
     progress.Done();
     Json json = SetJson(set, request);
     std::string lines;
-    const bool fits = Report(job, runner, separator, json, lines);
+    const bool fits = Report(job, runner, json, lines);
     if (style == ProgressStyle::Json) {
-        out << Json{{"event", "result"}, {"ok", fits}, {"set", json}}.dump(
-                   -1, ' ', false, Json::error_handler_t::replace)
-            << "\n";
+        out << Dump(Json{{"event", "result"}, {"ok", fits}, {"set", json}}) << "\n";
     } else {
         out << lines;
     }

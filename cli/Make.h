@@ -7,7 +7,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/Outcome.h"
+#include "cli/Check.h"
+#include "cli/Options.h"
 
 namespace cli {
 
@@ -15,7 +16,8 @@ namespace cli {
 void CheckMake(const Options &options, Request &request);
 
 // Runs --make; progress goes to `err` (or, with --json, to `out` as JSON lines), the report to
-// `out`. Returns the exit status: 0 only when every image was made and fits.
+// `out`. With --json a failure ends `out` with one JSON object, in English, as a success does.
+// Returns the exit status: 0 only when every image was made and fits.
 int RunMake(const Options &options, const Request &request, const std::string &separator,
             std::ostream &out, std::ostream &err);
 

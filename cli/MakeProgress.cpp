@@ -1,12 +1,13 @@
 #include "cli/MakeProgress.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "text/Message.h"
+#include "text/Quantity.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -32,15 +33,12 @@ const char *KindName(handoff::StepKind kind) {
     return "";
 }
 
-}  // namespace
-
-std::string TimeLeft(double seconds) {
-    const auto whole = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
-    char clock[32];
-    std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-                  whole % 60);
-    return clock;
+// The time left, to the whole second.
+text::Message TimeLeft(double seconds) {
+    return text::Clock(std::chrono::seconds(std::llround(std::max(seconds, 0.0))));
 }
+
+}  // namespace
 
 std::string MakeProgress::What(const handoff::Step &step) const {
     return handoff::DescribeStep(step, m_discs, m_titles).Local();
@@ -84,7 +82,7 @@ void MakeProgress::StepProgress(const handoff::Step &step,
         // TRANSLATORS: %1 names the step, %2 is the percentage done, %3 the time left
         // (hours:minutes:seconds).
         estimate.secondsLeft ? Say("%1: %2 %, %3 left", {Verbatim(What(step)), Verbatim(percent),
-                                                         Verbatim(TimeLeft(*estimate.secondsLeft))})
+                                                         TimeLeft(*estimate.secondsLeft)})
                                    .Local()
                              // TRANSLATORS: %1 names the step, %2 is the percentage done.
                              : Say("%1: %2 %", {Verbatim(What(step)), Verbatim(percent)}).Local();

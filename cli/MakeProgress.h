@@ -41,7 +41,4 @@ class MakeProgress : public handoff::MakeSink {
     std::chrono::steady_clock::time_point m_lastDraw{};
 };
 
-// A running time left as H:MM:SS.
-std::string TimeLeft(double seconds);
-
 }  // namespace cli

@@ -1,18 +1,13 @@
 #pragma once
 
-// discplan-calc's options: one table that the help, the reader of the command line, the batch
-// keys and the inputs all follow, the options a command gives, and the lookups of list items
-// by name.
+// What a discplan-calc command asks for: its mode, the switches that change how it runs, and
+// the texts of its options as typed.
 
 #include <cstddef>
-#include <map>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "calc/Controls.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -20,6 +15,61 @@ namespace cli {
 struct UsageError {
     std::string what;
 };
+
+// What a command does. --check-fit goes with no other mode; the one it was given beside is kept
+// so that the checks can say which (see `Options::clash`).
+enum class Mode {
+    Plan,       // the plan's lines (also with --solve, --explain, --source or --make)
+    Ffmpeg,     // --ffmpeg: the two passes of one encode
+    CheckFit,   // --check-fit: whether the files after the options fit
+    Set,        // --set: the titles after the options onto discs
+    SetScript,  // --set --ffmpeg: the script that makes the set's discs
+    Batch,      // --batch: a command on each line of standard input
+    Help,       // --help
+    Version,    // --version
+};
+
+struct Options {
+    // Plan, Ffmpeg, CheckFit, Set or SetScript; Batch, Help and Version are what the reader of
+    // the command line answers, never a command's own mode.
+    Mode mode = Mode::Plan;
+    // With mode CheckFit: the other mode given beside it (Ffmpeg, Set or SetScript).
+    std::optional<Mode> clash;
+
+    bool ignoreMax = false;
+    bool json = false;
+    bool explain = false;
+    bool sourceAudio = false;
+    bool overwrite = false;
+
+    // The options that take a text, as typed; the checks read them into a Request.
+    std::optional<std::string> media;
+    std::optional<std::string> duration;
+    std::optional<std::string> audio;
+    std::optional<std::string> tracks;
+    std::optional<std::string> size;
+    std::optional<std::string> unit;
+    std::optional<std::string> discs;
+    std::optional<std::string> kilobit;
+    std::optional<std::string> free;
+    std::optional<std::string> solve;
+    std::optional<std::string> bitrate;
+    std::optional<std::string> output;
+    std::optional<std::string> tv;
+    std::optional<std::string> make;
+    std::optional<std::string> codec;
+
+    std::vector<std::string> sources;  // --source, in the order given
+    std::vector<std::string> files;    // the operands, which --check-fit and --set take
+};
+
+// Whether the command asks for `mode` (Ffmpeg, CheckFit or Set): --set --ffmpeg asks for both,
+// and a clash for both of its modes.
+bool Asks(const Options &options, Mode mode);
+
+// Asks for `mode` (Ffmpeg, CheckFit or Set), or no longer, as a switch of the command line or
+// of a batch line does.
+void Ask(Options &options, Mode mode, bool on);
 
 // Whether two names are the same but for the case of their letters.
 bool SameName(const std::string &a, const char *b);
@@ -36,66 +86,5 @@ int IndexOf(const Table &table, const std::string &value, const char *what) {
     // unknown value '%2'".
     throw UsageError{text::Substitute(text::Tr("unknown %1 '%2'"), {text::Tr(what), value})};
 }
-
-struct Options {
-    std::map<std::string, std::string> values;  // options that take a text
-    bool ignoreMax = false;
-    bool json = false;
-    bool explain = false;
-    bool batch = false;
-    bool help = false;
-    bool version = false;
-    std::vector<std::string> sources;  // --source, in the order given
-    bool sourceAudio = false;
-    bool ffmpeg = false;
-    bool overwrite = false;
-    bool checkFit = false;
-    bool set = false;
-    std::vector<std::string> files;  // the operands, which --check-fit and --set take
-};
-
-// One option of the command line, also a key of a batch line unless it says otherwise.
-struct OptionRow {
-    const char *name = nullptr;  // without the leading "--"
-    // What follows the name in the help: a placeholder, or the choices of a table; nothing for a
-    // flag.
-    std::string (*argument)() = nullptr;
-    const char *help = nullptr;
-    bool Options::*flag = nullptr;         // the field a flag sets
-    std::optional<calc::Control> input{};  // the input whose text the option sets
-    bool inBatch = true;
-    const char *shortName = nullptr;  // the one short spelling, shown before the long one
-    // The list a repeatable option adds its texts to; such an option has no single value.
-    std::vector<std::string> Options::*list = nullptr;
-};
-
-std::span<const OptionRow> OptionTable();
-
-// The row of an option by its long name, or null.
-const OptionRow *FindOption(const std::string &name);
-// The option that sets an input's text, or null.
-const OptionRow *OptionOf(calc::Control input);
-
-// The help text of --help, laid out for a terminal of 80 columns in every language.
-std::string Help();
-
-// How many columns a UTF-8 text takes on a terminal: one per character.
-std::size_t Columns(std::string_view utf8);
-// `text` broken at its spaces into lines of at most `width` columns (a word wider than that
-// gets a line of its own); its line breaks stay, a final one ends the text.
-std::vector<std::string> WrapText(std::string_view text, std::size_t width);
-
-bool TakesValue(const std::string &name);
-// The field of a flag option, or null when `name` is none.
-bool *Flag(Options &options, const std::string &name);
-
-// Reads the command line into `options`; throws UsageError.
-void Parse(const std::vector<std::string> &args, Options &options);
-
-// Gives an option that takes a text its text: a repeatable one adds it to its list.
-void SetValue(Options &options, const OptionRow &row, std::string text);
-
-// The text given to an option that takes one, if it was given.
-std::optional<std::string> Value(const Options &options, const std::string &name);
 
 }  // namespace cli

@@ -1,22 +1,17 @@
 #pragma once
 
-// What one command (or one batch line) gives, and the checks and the run that give it.
+// What one command (or one batch line) gives: its exit code, its JSON result, its lines and its
+// sentences for standard error.
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "calc/Media.h"
-#include "cli/HandOff.h"
-#include "cli/Options.h"
 #include "cli/Values.h"
-#include "handoff/Ffmpeg.h"
 #include "text/Message.h"
 
 namespace cli {
 
-// The exit code, the JSON result, the plain lines and the sentences for standard error. The
-// sentences are kept as messages: the run that made the JSON in English shows them in the
+// The sentences are kept as messages: the run that made the JSON in English shows them in the
 // user's language.
 struct Outcome {
     int code = 0;
@@ -25,21 +20,12 @@ struct Outcome {
     std::vector<text::Message> errors;  // one line each, for standard error
 };
 
-// What the command line asks for, checked before anything is read or run.
-struct Request {
-    calc::MediaId media = calc::MediaId::DVD;
-    std::optional<double> solveKbps;        // with --solve
-    std::optional<EncodeRequest> encode;    // with --ffmpeg
-    std::optional<handoff::TvStandard> tv;  // --tv, read
-    std::optional<std::string> folder;      // --set's --output, or --make: where the discs are made
-    handoff::Codec codec = handoff::Codec::Mpeg4;  // --codec
-};
+// A command that failed as a whole: exit status 1, "ok": false and the error in English in the
+// JSON, the sentence for standard error.
+Outcome Failed(const text::Message &error);
 
-// Checks the options as a whole; throws UsageError in the user's language.
-Request Check(const Options &options, const std::string &separator);
-
-// One run of a checked command: the files read once, the engine, the solve and the hand-off.
-Outcome Command(const Options &options, const Request &request, const std::string &separator);
+// A sentence of the program's own on standard error: "discplan-calc: …".
+text::Message Said(const text::Message &line);
 
 // The lines of standard error in the user's language.
 std::string ErrorLines(const Outcome &outcome);

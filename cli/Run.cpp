@@ -7,23 +7,25 @@
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "calc/Media.h"
+#include "cli/OptionTable.h"
+#include "cli/Values.h"
 #include "text/Translate.h"
 
 namespace cli {
 
 void Prepare(const Options &options, calc::TextControls &controls) {
     controls.LoadPreset(IndexOf(calc::kMediaTypes,
-                                Value(options, "media").value_or(calc::kMediaTypes[0].name),
+                                options.media.value_or(calc::kMediaTypes[0].name),
                                 // TRANSLATORS: Fills the %1 of "unknown %1 '%2'": what the value of
                                 // --media names.
                                 text::TrNoop("media type")));
-    if (auto unit = Value(options, "unit")) {
+    if (const auto &unit = options.unit) {
         controls.SetItemIndex(Control::SizeBox,
                               // TRANSLATORS: Fills the %1 of "unknown %1 '%2'": what the value of
                               // --unit names (a unit of size).
                               IndexOf(calc::kSizeUnits, *unit, text::TrNoop("unit")));
     }
-    if (auto kilobit = Value(options, "kilobit")) {
+    if (const auto &kilobit = options.kilobit) {
         const auto row = std::find_if(calc::kBitsPerKilobit.begin(), calc::kBitsPerKilobit.end(),
                                       [&](const char *k) { return *kilobit == k; });
         if (row == calc::kBitsPerKilobit.end())
@@ -35,11 +37,20 @@ void Prepare(const Options &options, calc::TextControls &controls) {
         if (!row.input) {
             continue;
         }
-        if (auto text = Value(options, row.name)) {
+        if (const std::optional<std::string> &text = options.*(row.text)) {
             controls.SetText(*row.input, *text);
         }
     }
     controls.ignoreMax = options.ignoreMax;
+}
+
+std::string StepLine(const Step &step, const std::string &separator) {
+    const text::Message value = text::Fixed(
+        "%1 %2", {text::Verbatim(calc::WithDecimalSeparator(Number(step.value).dump(), separator)),
+                  step.unit});
+    // TRANSLATORS: A step of --explain: %1 names the step, %2 is its value with its unit. Only
+    // the colon and the spaces are to translate, as the language sets a colon.
+    return "  " + text::Say("%1: %2", {step.step, value}).Local() + "\n";
 }
 
 void Calculate(Run &run, const std::string &separator, bool explain) {

@@ -43,6 +43,10 @@ struct Run {
 // The controls set up as the options say; throws UsageError for a choice no list holds.
 void Prepare(const Options &options, calc::TextControls &controls);
 
+// A step as a line of --explain, its number with the user's decimal symbol like every number
+// typed.
+std::string StepLine(const Step &step, const std::string &separator);
+
 // Runs the engine over the prepared controls, recording the steps when `explain` is set.
 void Calculate(Run &run, const std::string &separator, bool explain);
 

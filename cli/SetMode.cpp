@@ -1,8 +1,6 @@
 #include "cli/SetMode.h"
-#include "cli/Sizes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "calc/Conversions.h"
@@ -10,6 +8,7 @@
 #include "cli/Run.h"
 #include "cli/Sources.h"
 #include "handoff/DiscSteps.h"
+#include "text/Quantity.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -20,8 +19,7 @@ using text::Fixed;
 using text::Say;
 using text::SayPlural;
 using text::Verbatim;
-
-// Megabytes of 1024^2 bytes with one decimal, in the user's decimal symbol and unit.
+using Milliseconds = std::chrono::milliseconds;
 
 double Seconds(std::int64_t milliseconds) {
     return static_cast<double>(milliseconds) / 1000;
@@ -51,8 +49,8 @@ handoff::SetInputs SetInputsOf(const Options &options, const Request &request, c
 // The plan: on the discs asked for, or on the fewest that reach --bitrate.
 handoff::SetPlan PlanSet(const Titles &titles, const handoff::SetInputs &inputs,
                          const Request &request) {
-    if (request.solveKbps) {
-        return handoff::PlanFewestDiscs(titles.titles, inputs, *request.solveKbps);
+    if (request.solve) {
+        return handoff::PlanFewestDiscs(titles.titles, inputs, request.solve->kbps);
     }
     const std::optional<std::int32_t> discs =
         calc::TryWholeFromText(inputs.controls.Text(calc::Control::NumDisksEdit));
@@ -89,8 +87,8 @@ Json DiscJson(const handoff::DiscPlan &disc, const std::vector<handoff::Title> &
 }
 
 // A disc's bitrate, what lowered it, and where its bytes go, as lines.
-std::string DiscFigureLines(const handoff::DiscPlan &disc, const std::string &separator) {
-    const auto mb = [&separator](std::int64_t bytes) { return Megabytes(bytes, separator); };
+std::string DiscFigureLines(const handoff::DiscPlan &disc) {
+    const auto mb = [](std::int64_t bytes) { return text::Megabytes(bytes); };
     std::string lines = "  " +
                         // TRANSLATORS: The video bitrate of a disc of --set: %1 in kilobits per
                         // second, %2 in bits per second.
@@ -130,9 +128,8 @@ std::string DiscFigureLines(const handoff::DiscPlan &disc, const std::string &se
              // size, %3 a percentage.
              Say("Predicted image: %1 of %2 (%3)",
                  {mb(disc.predictedImageBytes), mb(disc.discBytes),
-                  Percent(static_cast<double>(disc.predictedImageBytes) /
-                              static_cast<double>(disc.discBytes),
-                          separator)})
+                  text::Percent(static_cast<double>(disc.predictedImageBytes) /
+                                static_cast<double>(disc.discBytes))})
                  .Local() +
              "\n";
     return lines;
@@ -140,23 +137,24 @@ std::string DiscFigureLines(const handoff::DiscPlan &disc, const std::string &se
 
 // One disc of the plan as lines.
 std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::size_t count,
-                      const std::vector<handoff::Title> &titles, const std::string &separator) {
+                      const std::vector<handoff::Title> &titles) {
     std::string lines =
         // TRANSLATORS: A line of --set: %1 is the disc's number, %2 the number of discs, %3 "%1
         // titles, %2" below.
-        Say("Disc %1 of %2: %3", {Verbatim(std::to_string(number)), Verbatim(std::to_string(count)),
-                                  // TRANSLATORS: %1 is the number of titles on a disc, %2 their
-                                  // running time (hours:minutes:seconds).
-                                  SayPlural("%1 title, %2", "%1 titles, %2", disc.titles.size(),
-                                            {Verbatim(std::to_string(disc.titles.size())),
-                                             Verbatim(handoff::ClockText(disc.milliseconds))})})
+        Say("Disc %1 of %2: %3",
+            {Verbatim(std::to_string(number)), Verbatim(std::to_string(count)),
+             // TRANSLATORS: %1 is the number of titles on a disc, %2 their
+             // running time (hours:minutes:seconds).
+             SayPlural("%1 title, %2", "%1 titles, %2", disc.titles.size(),
+                       {Verbatim(std::to_string(disc.titles.size())),
+                        text::ClockMilliseconds(Milliseconds(disc.milliseconds))})})
             .Local() +
         "\n";
     for (std::size_t index : disc.titles) {
         lines += "  " + std::to_string(index + 1) + ". " + titles[index].file + "  " +
-                 handoff::ClockText(titles[index].milliseconds) + "\n";
+                 text::ClockMilliseconds(Milliseconds(titles[index].milliseconds)).Local() + "\n";
     }
-    return lines + DiscFigureLines(disc, separator);
+    return lines + DiscFigureLines(disc);
 }
 
 // Each disc's calculation step by step, as --explain shows a plain plan's.
@@ -165,8 +163,11 @@ void AddExplain(const handoff::SetPlan &plan, const handoff::SetInputs &inputs, 
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
         Run run(separator);
         run.controls = inputs.controls;
-        run.controls.SetText(calc::Control::DurationEdit,
-                             handoff::MinutesText(plan.discs[d].milliseconds, separator));
+        // The engine reads the running time with the user's decimal symbol.
+        run.controls.SetText(
+            calc::Control::DurationEdit,
+            calc::WithDecimalSeparator(
+                text::Minutes(Milliseconds(plan.discs[d].milliseconds)).English(), separator));
         run.controls.SetText(calc::Control::NumDisksEdit, "1");
         Calculate(run, separator, true);
         discs[d]["explain"] = Json::array();
@@ -176,9 +177,7 @@ void AddExplain(const handoff::SetPlan &plan, const handoff::SetInputs &inputs, 
             discs[d]["explain"].push_back({{"step", step.step.English()},
                                            {"value", Number(step.value)},
                                            {"unit", step.unit.English()}});
-            lines += "  " + step.step.Local() + ": " +
-                     calc::WithDecimalSeparator(Number(step.value).dump(), separator) + " " +
-                     step.unit.Local() + "\n";
+            lines += StepLine(step, separator);
         }
     }
 }
@@ -214,15 +213,6 @@ void AddMaking(const handoff::DiscJob &job, const std::string &folder, Outcome &
         }
         disc["author"]["commands"].push_back(step.arguments);
     }
-}
-
-Outcome Failed(const text::Message &error) {
-    Outcome outcome;
-    outcome.code = 1;
-    outcome.json["ok"] = false;
-    outcome.json["error"] = error.English();
-    outcome.errors.push_back(Fixed("discplan-calc: %1", {error}));
-    return outcome;
 }
 
 }  // namespace
@@ -265,10 +255,9 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
     outcome.json["ok"] = true;
     outcome.json["set"] = SetJson(set, request);
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
-        outcome.lines +=
-            DiscLines(plan.discs[d], d + 1, plan.discs.size(), set.titles.titles, separator);
+        outcome.lines += DiscLines(plan.discs[d], d + 1, plan.discs.size(), set.titles.titles);
     }
-    if (request.solveKbps) {
+    if (request.solve) {
         outcome.json["solution"] = {{"discs", plan.discs.size()}};
         outcome.lines =
             text::Substitute(text::Tr("Fewest discs: %1"), {std::to_string(plan.discs.size())}) +
@@ -277,21 +266,21 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
     if (options.explain) {
         AddExplain(plan, set.inputs, outcome.json["set"]["discs"], outcome.lines, separator);
     }
-    if (options.ffmpeg) {
+    if (options.mode == Mode::SetScript) {
         AddMaking(JobOf(set, request), *request.folder, outcome);
     }
     return outcome;
 }
 
 void CheckSet(const Options &options, Request &request) {
-    if (!options.set) {
+    if (!Asks(options, Mode::Set)) {
         return;
     }
     const auto refuse = [](const char *sentence) { throw UsageError{text::Tr(sentence)}; };
     if (options.files.empty()) {
         refuse(text::TrNoop("--set needs the titles' files after the options"));
     }
-    if (options.checkFit) {
+    if (Asks(options, Mode::CheckFit)) {
         refuse(text::TrNoop("--set and --check-fit go one at a time"));
     }
     if (!options.sources.empty() || options.sourceAudio) {
@@ -299,10 +288,10 @@ void CheckSet(const Options &options, Request &request) {
             text::TrNoop("--set reads its titles from the files after the options; --source "
                          "does not go with it"));
     }
-    if (Value(options, "duration")) {
+    if (options.duration) {
         refuse(text::TrNoop("--set reads the running times; do not give --duration too"));
     }
-    if (Value(options, "solve") == "duration") {
+    if (options.solve == "duration") {
         refuse(text::TrNoop("--solve duration does not go with --set"));
     }
     if (options.overwrite) {
@@ -310,8 +299,8 @@ void CheckSet(const Options &options, Request &request) {
             text::TrNoop("--set makes its discs in a folder of their own and never replaces a "
                          "file: --overwrite does not go with it"));
     }
-    if (options.ffmpeg) {
-        const std::optional<std::string> folder = Value(options, "output");
+    if (Asks(options, Mode::Ffmpeg)) {
+        const std::optional<std::string> &folder = options.output;
         if (!folder || folder->empty()) {
             refuse(
                 // TRANSLATORS: DIR is the placeholder of the option table: keep it.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/Check.h"
 #include "cli/Outcome.h"
 #include "cli/Sources.h"
 #include "handoff/DiscSteps.h"

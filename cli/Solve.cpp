@@ -15,7 +15,9 @@ constexpr std::int64_t kLongestSeconds = std::int64_t{1} << 31;
 
 using calc::DecimalText;
 
-std::string MinutesText(std::int64_t seconds, const std::string &separator) {
+// The running time as the engine reads it: every digit of the minutes, so that the engine
+// counts the very seconds tried (a display's few decimals would move the answer).
+std::string EngineMinutes(std::int64_t seconds, const std::string &separator) {
     return DecimalText(static_cast<double>(seconds) / 60.0, separator);
 }
 
@@ -37,7 +39,7 @@ Solution SolveDiscs(const Options &options, const std::string &separator, double
     Solution solution{std::nullopt, {}, options};
     // Every count is tried in turn, so the answer is the fewest even where more discs give less.
     for (int discs = 1; discs <= kMostDiscs; ++discs) {
-        solution.at.values["discs"] = std::to_string(discs);
+        solution.at.discs = std::to_string(discs);
         if (Reaches(solution.at, separator, kbps)) {
             solution.answer = Json{{"discs", discs}};
             return solution;
@@ -56,7 +58,7 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
     Solution solution{std::nullopt, {}, options};
     const auto reaches = [&](std::int64_t seconds) {
         Options probe = options;
-        probe.values["duration"] = MinutesText(seconds, separator);
+        probe.duration = EngineMinutes(seconds, separator);
         return Reaches(probe, separator, kbps);
     };
     if (!reaches(1)) {
@@ -87,10 +89,10 @@ Solution SolveDuration(const Options &options, const std::string &separator, dou
         const std::int64_t middle = good + (bad - good) / 2;
         (reaches(middle) ? good : bad) = middle;
     }
-    solution.at.values["duration"] = MinutesText(good, separator);
+    solution.at.duration = EngineMinutes(good, separator);
     solution.answer =
         Json{{"duration_s", good},
-             {"duration_min", calc::DecimalFromText(solution.at.values["duration"], separator)}};
+             {"duration_min", calc::DecimalFromText(*solution.at.duration, separator)}};
     return solution;
 }
 

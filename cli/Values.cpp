@@ -6,6 +6,7 @@
 #include "calc/Conversions.h"
 #include "calc/Exceptions.h"
 #include "calc/Media.h"
+#include "cli/OptionTable.h"
 
 namespace cli {
 

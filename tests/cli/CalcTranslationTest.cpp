@@ -278,4 +278,20 @@ TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {
     }
 }
 
+// A --make that fails ends standard output with one result object for scripts, in English in
+// every language, while standard error speaks the user's.
+TEST(CalcTranslation, MakeJsonFailureIsEnglishOnStandardOutput) {
+    const std::string args = "--make /nonexistent/discs --source /nonexistent/film.mkv --json";
+    const Output english = RunCalc("LANG=C", args);
+    EXPECT_EQ(
+        english.out,
+        "{\"event\":\"result\",\"ok\":false,\"error\":\"--source: \\\"/nonexistent/film.mkv\\\" "
+        "does not exist.\"}\n");
+    EXPECT_EQ(english.err, "discplan-calc: --source: \"/nonexistent/film.mkv\" does not exist.\n");
+    const Output german = RunCalc("LANGUAGE=de LANG=de_DE.UTF-8", args);
+    EXPECT_EQ(german.out, english.out);
+    EXPECT_NE(german.err, english.err);
+    EXPECT_NE(german.err.find("/nonexistent/film.mkv"), std::string::npos) << german.err;
+}
+
 }  // namespace

@@ -18,7 +18,8 @@
 
 #include "calc/Media.h"
 #include "cli/Command.h"
-#include "cli/Options.h"
+#include "cli/Help.h"
+#include "cli/OptionTable.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -251,6 +252,30 @@ TEST(CalcSource, FfmpegTakesTheTvStandardFromTheFrameRate) {
         EXPECT_NE(r.out.find(std::string(" -target ") + c.target + " "), std::string::npos)
             << c.args[1] << ": " << r.out;
     }
+}
+
+// A folder that holds files of the user's is refused before anything runs and keeps them; with
+// --json the refusal is one object on the last line of standard output.
+TEST(CalcSource, MakeRefusesAFolderThatIsNotItsOwn) {
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / "discplan-not-its-own";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "letter.txt") << "mine\n";
+    const Result r = RunCalc({"--make", dir.string(), "--source", File("dvd.mpg"), "--json"});
+    EXPECT_EQ(r.code, 1);
+    ASSERT_FALSE(r.out.empty());
+    const std::size_t lastLine = r.out.rfind('\n', r.out.size() - 2);
+    const Json result = Json::parse(r.out.substr(lastLine == std::string::npos ? 0 : lastLine + 1));
+    EXPECT_EQ(result["event"], "result");
+    EXPECT_EQ(result["ok"], false);
+    const std::string error = result["error"];
+    EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("not made by discplan-calc --make"), std::string::npos) << error;
+    EXPECT_EQ(r.err, "discplan-calc: " + error + "\n");
+    EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(dir), {}),
+              std::vector<std::filesystem::path>{dir / "letter.txt"});
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -590,6 +590,23 @@ TEST_F(MakeEncode, MissingFfmpegIsNamed) {
     EXPECT_NE(made.err.find("pass 1 of 'clip.mkv': ffmpeg was not found"), std::string::npos)
         << made.err;
     EXPECT_EQ(Records(m_dir / "out"), std::vector<std::string>{});
+    // With --json the failure is the last object of standard output, after the step that
+    // started, and standard error keeps its sentence.
+    const Ran json =
+        Calc({"--media", "DVD", "--size", "12", "--unit", "MB", "--free", "0", "--make", "out",
+              "--source", "clip.mkv", "--json"},
+             m_dir, m_dir,
+             {.environment = {{"PATH", bin.string()}}, .fileSizeLimit = {}, .pipeOut = false});
+    EXPECT_EQ(json.code, 1) << json.err;
+    const std::vector<Json> events = Events(json.out);
+    ASSERT_FALSE(events.empty()) << json.out;
+    const Json &last = events.back();
+    EXPECT_EQ(last.value("event", ""), "result") << json.out;
+    EXPECT_EQ(last.value("ok", true), false) << json.out;
+    const std::string error = last.value("error", "");
+    EXPECT_NE(error.find("pass 1 of 'clip.mkv': ffmpeg was not found"), std::string::npos)
+        << json.out;
+    EXPECT_EQ(json.err, "discplan-calc: " + error + "\n");
 }
 
 }  // namespace
