@@ -15,7 +15,7 @@
 #include "handoff/CheckFit.h"
 #include "handoff/DiscSteps.h"
 #include "handoff/Make.h"
-#include "handoff/Runner.h"
+#include "handoff/run/Runner.h"
 #include "text/Translate.h"
 
 namespace cli {
@@ -150,11 +150,11 @@ int RunMake(const Options &options, const Request &request, const std::string &s
         handoff::MakeDiscs(job, runner, progress);
     } catch (const handoff::RunCancelled &cancelled) {
         progress.Done();
-        Fail(err, cancelled.what());
+        Fail(err, cancelled.Sentence().Local());
         return 130;
     } catch (const handoff::RunError &failure) {
         progress.Done();
-        return Fail(err, failure.what());
+        return Fail(err, failure.Sentence().Local());
     }
     progress.Done();
     Json json = SetJson(set, request);

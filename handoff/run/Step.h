@@ -3,6 +3,7 @@
 // One thing `discplan-calc --make` runs: an ffmpeg pass, the authoring of a disc or its image.
 // A step says what to run and what it makes; the runner decides whether it still has to run.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Step {
     // The tool is ffmpeg: it gets "-progress pipe:3" after the program name, and the runner
     // reads its progress from that pipe.
     bool progress = false;
+    // A pass's video bitrate in bits per second, from which its "-b:v" argument was made; 0 for
+    // the steps that encode nothing.
+    std::int64_t bitrateBps = 0;
 
     // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author".
     std::string Key() const;
