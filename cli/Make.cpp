@@ -13,7 +13,7 @@
 #include "handoff/CheckFit.h"
 #include "handoff/DiscSteps.h"
 #include "handoff/Make.h"
-#include "handoff/Runner.h"
+#include "handoff/run/Runner.h"
 #include "text/Quantity.h"
 #include "text/Translate.h"
 
@@ -49,7 +49,10 @@ std::string Dump(const Json &json) {
 
 // What a failure of the run says: the runner's sentence, or a system error's own words.
 text::Message FailureOf(const std::exception &failure) {
-    // The runner words its failures in the user's language when it throws them.
+    if (const auto *run = dynamic_cast<const handoff::RunError *>(&failure)) {
+        return run->Sentence();
+    }
+    // A system error the runner did not word: its own text, as the system gives it.
     return text::Verbatim(failure.what());
 }
 

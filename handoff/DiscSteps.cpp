@@ -1,7 +1,10 @@
 #include "handoff/DiscSteps.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "handoff/Ffmpeg.h"
@@ -46,13 +49,14 @@ const char *Extension(const DiscJob &job) {
     return job.codec == Codec::H264 ? ".mkv" : ".avi";
 }
 
-// The two passes of one title.
-void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step> &steps) {
+// The two passes of one title at a video bitrate.
+std::array<Step, 2> TitlePasses(const DiscJob &job, int disc, std::size_t title,
+                                std::int64_t bitrateBps) {
     const DiscPlan &plan = job.plan.discs[static_cast<std::size_t>(disc - 1)];
     EncodePlan encode;
     encode.media = job.media;
     encode.codec = job.codec;
-    encode.videoBitsPerSecond = plan.bitrateBps;
+    encode.videoBitsPerSecond = bitrateBps;
     encode.maxBitsPerSecond = plan.engine.maxBitsPerSecond;
     encode.tracks = plan.engine.tracks.value_or(0);
     encode.audioKbps = encode.tracks > 0 ? plan.engine.audioKbps.value_or(0) : 0;
@@ -61,21 +65,28 @@ void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step
     encode.output = TitleFile(job, disc, title);
     // Beside the encodes the statistics would end up on a data disc.
     encode.passLogPrefix = "passes/" + TwoDigits(title + 1);
-    const std::array<Arguments, 2> passes = TwoPasses(encode);
+    const std::array<Arguments, 2> arguments = TwoPasses(encode);
     Step step;
     step.disc = disc;
     step.title = static_cast<int>(title + 1);
     step.titleName = job.titles[title].file;
     step.seconds = static_cast<double>(job.titles[title].milliseconds) / 1000;
     step.progress = true;
-    step.kind = StepKind::Pass1;
-    step.arguments = passes[0];
-    step.outputs = {encode.passLogPrefix + "-0.log"};
-    steps.push_back(step);
-    step.kind = StepKind::Pass2;
-    step.arguments = passes[1];
-    step.outputs = {encode.output};
-    steps.push_back(step);
+    step.bitrateBps = bitrateBps;
+    std::array<Step, 2> passes{step, step};
+    passes[0].kind = StepKind::Pass1;
+    passes[0].arguments = arguments[0];
+    passes[0].outputs = {encode.passLogPrefix + "-0.log"};
+    passes[1].kind = StepKind::Pass2;
+    passes[1].arguments = arguments[1];
+    passes[1].outputs = {encode.output};
+    return passes;
+}
+
+void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step> &steps) {
+    const std::int64_t bitrate = job.plan.discs[static_cast<std::size_t>(disc - 1)].bitrateBps;
+    const std::array<Step, 2> passes = TitlePasses(job, disc, title, bitrate);
+    steps.insert(steps.end(), passes.begin(), passes.end());
 }
 
 // The authoring of one disc and its image.
@@ -183,6 +194,15 @@ std::string DvdAuthorXml(const DiscJob &job, int disc) {
                "\"/>\n      </pgc>\n";
     }
     return xml + "    </titles>\n  </titleset>\n</dvdauthor>\n";
+}
+
+Step PassAtBitrate(const DiscJob &job, const Step &pass, std::int64_t bitrateBps) {
+    if ((pass.kind != StepKind::Pass1 && pass.kind != StepKind::Pass2) || pass.title < 1) {
+        throw std::invalid_argument("only a title's pass has a bitrate: " + pass.Key());
+    }
+    const std::array<Step, 2> passes =
+        TitlePasses(job, pass.disc, static_cast<std::size_t>(pass.title - 1), bitrateBps);
+    return passes[pass.kind == StepKind::Pass1 ? 0 : 1];
 }
 
 std::vector<Step> MakeSteps(const DiscJob &job) {

@@ -5,12 +5,13 @@
 // image. All that a step makes lies in one folder, under names of our own; the user's names
 // reach the tools only as arguments (the inputs) and never as part of a path we make.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "handoff/Ffmpeg.h"
 #include "handoff/SetPlan.h"
-#include "handoff/Step.h"
+#include "handoff/run/Step.h"
 
 namespace handoff {
 
@@ -43,6 +44,9 @@ std::string DvdAuthorXml(const DiscJob &job, int disc);
 
 // Text as XML character data or an attribute value.
 std::string XmlEscaped(const std::string &text);
+
+// A title's pass (1 or 2) as MakeSteps() makes it, at another video bitrate.
+Step PassAtBitrate(const DiscJob &job, const Step &pass, std::int64_t bitrateBps);
 
 // Every step, in the order they run: a disc's titles, then its authoring and its image.
 std::vector<Step> MakeSteps(const DiscJob &job);

@@ -109,15 +109,25 @@ std::string ShellQuote(const std::string &word) {
     // Inside single quotes only the quote itself is special: close, escape it, reopen.
     std::string quoted = "'";
     for (char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        if (c == '\'') {
+            quoted.append("'\\''");
+        } else {
+            quoted.push_back(c);
+        }
     }
-    return quoted + "'";
+    quoted.push_back('\'');
+    return quoted;
 }
 
 std::string ShellLine(const Arguments &arguments) {
+    // Appended in place: GCC 12 at -O3 takes a temporary "" or " " + word for overlapping
+    // copies (a false -Wrestrict).
     std::string line;
     for (const std::string &word : arguments) {
-        line += (line.empty() ? "" : " ") + ShellQuote(word);
+        if (!line.empty()) {
+            line.push_back(' ');
+        }
+        line.append(ShellQuote(word));
     }
     return line;
 }

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "calc/Conversions.h"
@@ -41,29 +41,10 @@ std::int64_t ImageBytes(const DiscJob &job, const std::filesystem::path &dir, in
     return job.media == calc::MediaId::SVCD ? bytes / 2352 * 2324 : bytes;
 }
 
-// The pass 2 of a title with another video bitrate.
-Step WithBitrate(Step step, std::int64_t bitrate) {
-    for (std::size_t i = 0; i + 1 < step.arguments.size(); ++i) {
-        if (step.arguments[i] == "-b:v") {
-            step.arguments[i + 1] = std::to_string(bitrate);
-        }
-    }
-    return step;
-}
-
-std::int64_t BitrateOf(const Step &step) {
-    for (std::size_t i = 0; i + 1 < step.arguments.size(); ++i) {
-        if (step.arguments[i] == "-b:v") {
-            return std::stoll(step.arguments[i + 1]);
-        }
-    }
-    return 0;
-}
-
 // Where the bitrate a title's second pass was mended to is kept, beside its statistics, so that
 // a run started again goes on with it rather than encoding the planned one first.
-std::filesystem::path MendRecord(const std::filesystem::path &dir, const Step &step) {
-    return dir / "passes" / ("title-" + std::to_string(step.title) + ".bitrate");
+std::string MendRecord(const Step &step) {
+    return "passes/title-" + std::to_string(step.title) + ".bitrate";
 }
 
 // The record holds the planned bitrate beside the mended one: a plan that changed since (another
@@ -73,8 +54,12 @@ struct MendedPass {
     std::int64_t mended = 0;
 };
 
-std::optional<MendedPass> ReadMend(const std::filesystem::path &dir, const Step &step) {
-    std::ifstream in(MendRecord(dir, step));
+std::optional<MendedPass> ReadMend(const StepFolder &folder, const Step &step) {
+    const std::optional<std::string> record = folder.ReadRecord(MendRecord(step));
+    if (!record) {
+        return std::nullopt;
+    }
+    std::istringstream in(*record);
     MendedPass pass;
     if (in >> pass.planned >> pass.mended && pass.planned > 0 && pass.mended > 0) {
         return pass;
@@ -82,37 +67,27 @@ std::optional<MendedPass> ReadMend(const std::filesystem::path &dir, const Step 
     return std::nullopt;
 }
 
-std::optional<std::int64_t> MendedBitrate(const std::filesystem::path &dir, const Step &planned) {
+std::optional<std::int64_t> MendedBitrate(const StepFolder &folder, const Step &planned) {
     if (planned.kind != StepKind::Pass2) {
         return std::nullopt;
     }
-    const std::optional<MendedPass> mend = ReadMend(dir, planned);
-    if (mend && mend->planned == BitrateOf(planned)) {
+    const std::optional<MendedPass> mend = ReadMend(folder, planned);
+    if (mend && mend->planned == planned.bitrateBps) {
         return mend->mended;
     }
     return std::nullopt;
 }
 
-// Written whole under another name first: a run stopped halfway leaves the old record or none.
-void KeepMendedBitrate(const std::filesystem::path &dir, const Step &step, std::int64_t planned,
+void KeepMendedBitrate(const StepFolder &folder, const Step &step, std::int64_t planned,
                        std::int64_t bitrate) {
-    const std::filesystem::path record = MendRecord(dir, step);
-    const std::filesystem::path partial = record.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << planned << " " << bitrate << "\n";
-        if (!out.flush()) {
-            // TRANSLATORS: %1 is a file's name.
-            throw RunError(Say("Could not write '%1'", {Verbatim(partial.string())}).Local());
-        }
-    }
-    std::filesystem::rename(partial, record);
+    folder.WriteRecord(MendRecord(step),
+                       std::to_string(planned) + " " + std::to_string(bitrate) + "\n");
 }
 
 // The bitrate the plan gave a second pass that may have been mended since.
-std::int64_t PlannedBitrate(const std::filesystem::path &dir, const Step &step) {
-    const std::optional<MendedPass> mend = ReadMend(dir, step);
-    return mend && mend->mended == BitrateOf(step) ? mend->planned : BitrateOf(step);
+std::int64_t PlannedBitrate(const StepFolder &folder, const Step &step) {
+    const std::optional<MendedPass> mend = ReadMend(folder, step);
+    return mend && mend->mended == step.bitrateBps ? mend->planned : step.bitrateBps;
 }
 
 // The disc's encodes through the fit model; a disc that does not fit has its largest title's
@@ -143,20 +118,22 @@ bool MendFit(const MakeRun &run, int disc, std::vector<Step> &passes) {
                 largest = it;
             }
         }
-        const std::int64_t bitrate = BitrateOf(*largest);
-        const auto lower = static_cast<std::int64_t>(
-            std::ceil(static_cast<double>(over) * 8 / largest->seconds + bitrate * kMendMargin));
-        const Step again = WithBitrate(*largest, std::max<std::int64_t>(bitrate - lower, 1));
+        const std::int64_t bitrate = largest->bitrateBps;
+        const auto lower =
+            static_cast<std::int64_t>(std::ceil(static_cast<double>(over) * 8 / largest->seconds +
+                                                static_cast<double>(bitrate) * kMendMargin));
+        const Step again =
+            PassAtBitrate(run.job, *largest, std::max<std::int64_t>(bitrate - lower, 1));
         run.sink.Told(
             // TRANSLATORS: %1 is the disc's number, %2 a number of kilobytes, %3 a title's name, %4
             // a number of bits per second: the second pass is run again at that lower bitrate.
             Say("Disc %1: the encodes come to %2 KB too much; the second pass of %3 "
                 "again at %4 bits/second",
                 {Verbatim(std::to_string(disc)), Verbatim(calc::WholeToText((over + 1023) / 1024)),
-                 Verbatim(largest->titleName), Verbatim(calc::WholeToText(BitrateOf(again)))}));
+                 Verbatim(largest->titleName), Verbatim(calc::WholeToText(again.bitrateBps))}));
         run.runner.Forget(*largest);
-        KeepMendedBitrate(run.runner.Dir(), again, PlannedBitrate(run.runner.Dir(), *largest),
-                          BitrateOf(again));
+        const StepFolder &folder = run.runner.Folder();
+        KeepMendedBitrate(folder, again, PlannedBitrate(folder, *largest), again.bitrateBps);
         *largest = again;
         run.runner.Run(again, run.sink);
     }
@@ -172,8 +149,8 @@ void MakeDisc(const DiscJob &job, const std::vector<Step> &steps, int disc, Runn
     bool encoded = false;
     for (const Step &planned : steps) {
         if (planned.disc == disc && planned.title > 0) {
-            const std::optional<std::int64_t> mended = MendedBitrate(run.runner.Dir(), planned);
-            const Step step = mended ? WithBitrate(planned, *mended) : planned;
+            const std::optional<std::int64_t> mended = MendedBitrate(run.runner.Folder(), planned);
+            const Step step = mended ? PassAtBitrate(job, planned, *mended) : planned;
             encoded = run.runner.Run(step, run.sink) || encoded;
             passes.push_back(step);
         }
@@ -204,34 +181,6 @@ MadeImage MeasureImage(const DiscJob &job, const std::filesystem::path &dir, int
     made.discBytes = job.plan.discs[static_cast<std::size_t>(disc - 1)].discBytes;
     made.fits = made.bytes > 0 && made.bytes <= made.discBytes;
     return made;
-}
-
-text::Message DescribeStep(const Step &step, int discs, int titles) {
-    const text::Message disc = Say(
-        // TRANSLATORS: A step of making the discs as its progress line names it: %1 is the disc's
-        // number, %2 the number of discs.
-        "Disc %1 of %2", {Verbatim(std::to_string(step.disc)), Verbatim(std::to_string(discs))});
-    switch (step.kind) {
-        case StepKind::Pass1:
-        case StepKind::Pass2:
-            return Say(
-                // TRANSLATORS: %1 is "Disc %1 of %2"; %2 the title's number, %3 the number of
-                // titles, %4 the title's name, %5 the pass (1 or 2) of the encode.
-                "%1, title %2 of %3 (%4), pass %5",
-                {disc, Verbatim(std::to_string(step.title)), Verbatim(std::to_string(titles)),
-                 Verbatim(step.titleName), Verbatim(step.kind == StepKind::Pass1 ? "1" : "2")});
-        case StepKind::Author:
-            // TRANSLATORS: %1 is "Disc %1 of %2"; the step that authors the disc (writes its DVD or
-            // SVCD structure).
-            return Say("%1: authoring", {disc});
-        case StepKind::Image:
-            // TRANSLATORS: %1 is "Disc %1 of %2"; the step that writes the disc's image file.
-            return Say("%1: the image", {disc});
-        case StepKind::Menu:
-            // TRANSLATORS: %1 is "Disc %1 of %2"; a step that draws the disc's title menu.
-            return Say("%1: the title menu", {disc});
-    }
-    return disc;
 }
 
 }  // namespace handoff

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "handoff/DiscSteps.h"
-#include "handoff/Runner.h"
+#include "handoff/run/Runner.h"
+#include "handoff/run/StepWords.h"
 #include "text/Message.h"
 
 namespace handoff {
@@ -38,8 +39,5 @@ struct MadeImage {
 };
 
 MadeImage MeasureImage(const DiscJob &job, const std::filesystem::path &dir, int disc);
-
-// A step in words for a person: "Disc 1 of 2, title 3 of 5 (ep3.mkv), pass 2".
-text::Message DescribeStep(const Step &step, int discs, int titles);
 
 }  // namespace handoff

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "handoff/Step.h"
+#include "handoff/run/Step.h"
 #include "handoff/TvStandard.h"
 
 namespace handoff {

@@ -102,7 +102,10 @@ void DiscMaker::Run() {
         handoff::MakeDiscs(m_job, m_runner, sink);
     } catch (const handoff::RunCancelled &cancelled) {
         outcome = Outcome::Cancelled;
-        error = QString::fromStdString(cancelled.what());
+        error = QString::fromStdString(cancelled.Sentence().Local());
+    } catch (const handoff::RunError &failure) {
+        outcome = Outcome::Failed;
+        error = QString::fromStdString(failure.Sentence().Local());
     } catch (const std::exception &failure) {
         outcome = Outcome::Failed;
         error = FailureText(failure);

@@ -14,7 +14,7 @@
 
 #include "handoff/DiscSteps.h"
 #include "handoff/Make.h"
-#include "handoff/Runner.h"
+#include "handoff/run/Runner.h"
 
 namespace discplan {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "handoff/Runner.h"
+#include "handoff/run/RunError.h"
 
 namespace discplan {
 
@@ -19,8 +19,8 @@ QString Detail(const std::system_error &failure) {
 }  // namespace
 
 QString FailureText(const std::exception &failure) {
-    if (dynamic_cast<const handoff::RunError *>(&failure) != nullptr) {
-        return QString::fromStdString(failure.what());
+    if (const auto *run = dynamic_cast<const handoff::RunError *>(&failure)) {
+        return QString::fromStdString(run->Sentence().Local());
     }
     if (const auto *files = dynamic_cast<const std::filesystem::filesystem_error *>(&failure);
         files != nullptr && !files->path1().empty()) {

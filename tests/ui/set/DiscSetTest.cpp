@@ -34,7 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Windows.h"
-#include "handoff/Runner.h"
+#include "handoff/run/Runner.h"
 #include "handoff/SetPlan.h"
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"

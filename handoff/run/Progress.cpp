@@ -1,4 +1,4 @@
-#include "handoff/Progress.h"
+#include "handoff/run/Progress.h"
 
 #include <algorithm>
 #include <charconv>

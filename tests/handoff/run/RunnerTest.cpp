@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,7 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "handoff/Runner.h"
+#include "handoff/run/Runner.h"
+#include "text/Translate.h"
 
 namespace {
 
@@ -120,10 +122,10 @@ class RunnerTest : public ::testing::Test {
 
 TEST(StepTest, KeysNameDiscTitleAndKind) {
     const std::vector<std::pair<Step, std::string>> cases{
-        {Step{StepKind::Pass1, 1, 2, "a.mkv", {}, {}, {}, 0, false}, "disc1-title2-pass1"},
-        {Step{StepKind::Pass2, 2, 12, "a.mkv", {}, {}, {}, 0, false}, "disc2-title12-pass2"},
-        {Step{StepKind::Author, 3, 0, "", {}, {}, {}, 0, false}, "disc3-author"},
-        {Step{StepKind::Image, 1, 0, "", {}, {}, {}, 0, false}, "disc1-image"},
+        {Step{StepKind::Pass1, 1, 2, "a.mkv", {}, {}, {}, 0, false, 0}, "disc1-title2-pass1"},
+        {Step{StepKind::Pass2, 2, 12, "a.mkv", {}, {}, {}, 0, false, 0}, "disc2-title12-pass2"},
+        {Step{StepKind::Author, 3, 0, "", {}, {}, {}, 0, false, 0}, "disc3-author"},
+        {Step{StepKind::Image, 1, 0, "", {}, {}, {}, 0, false, 0}, "disc1-image"},
     };
     for (const auto &[step, key] : cases) {
         EXPECT_EQ(step.Key(), key);
@@ -228,6 +230,78 @@ TEST_F(RunnerTest, MissingProgramIsNamed) {
             << message;
     }
     EXPECT_FALSE(fs::exists(Record(pass1)));
+}
+
+// A language of the tests' own: a few of the runner's sentences, marked so that a test sees
+// which came through the translation.
+std::string_view Translated(std::string_view english) {
+    static const std::map<std::string_view, std::string_view> kWords{
+        {"pass 1 of '%1'", "Durchgang 1 von '%1'"},
+        {"pass 2 of '%1'", "Durchgang 2 von '%1'"},
+        {"Could not run %1: %2 was not found; install it, or make it reachable through PATH.",
+         "%1 ging nicht: %2 fehlt."},
+        {"Could not finish %1: %2.", "%1 blieb unfertig: %2."},
+        {"%1 ended with status %2", "%1 endete mit %2"},
+        {"The last messages of %1:", "Zuletzt sagte %1:"},
+    };
+    const auto found = kWords.find(english);
+    return found == kWords.end() ? english : found->second;
+}
+
+std::string_view TranslatedPlural(std::string_view singular, std::string_view plural,
+                                  std::uint64_t n) {
+    return n == 1 ? singular : plural;
+}
+
+class TranslatedScope {
+  public:
+    TranslatedScope() { text::SetTranslateHooks(Translated, TranslatedPlural); }
+    ~TranslatedScope() { text::SetTranslateHooks(nullptr, nullptr); }
+};
+
+TEST_F(RunnerTest, FailureIsASentenceInEnglishAndInTheUsersLanguage) {
+    const TranslatedScope german;
+    struct Case {
+        const char *name;
+        std::function<Step()> step;
+        std::string english;
+        std::string local;
+    };
+    const std::vector<Case> cases{
+        {"missing program",
+         [&] {
+             Step step = TitleStep(StepKind::Pass1, 2, "unused", "", {"film2-0.log"});
+             step.arguments = {"discplan-no-such-tool"};
+             return step;
+         },
+         "Could not run pass 1 of 'film2.mkv': discplan-no-such-tool was not found; install it, "
+         "or make it reachable through PATH.",
+         "Durchgang 1 von 'film2.mkv' ging nicht: discplan-no-such-tool fehlt."},
+        // The tool's own words stay as it wrote them.
+        {"exit status",
+         [&] {
+             return TitleStep(StepKind::Pass2, 1, "pass2", "echo 'Fehler: x' >&2\nexit 4",
+                              {"film1.mpg"});
+         },
+         "Could not finish pass 2 of 'film1.mkv': pass2 ended with status 4.\n"
+         "The last messages of pass2:\n  Fehler: x",
+         "Durchgang 2 von 'film1.mkv' blieb unfertig: pass2 endete mit 4.\n"
+         "Zuletzt sagte pass2:\n  Fehler: x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        Runner runner(m_dir);
+        RecordingSink sink;
+        try {
+            runner.RunAll({c.step()}, sink);
+            ADD_FAILURE() << "no RunError";
+        } catch (const RunError &error) {
+            EXPECT_EQ(error.Sentence().English(), c.english);
+            EXPECT_EQ(error.Sentence().Local(), c.local);
+            EXPECT_EQ(std::string(error.what()), c.english);
+        }
+    }
 }
 
 TEST_F(RunnerTest, FileSizeLimitIsReported) {
@@ -486,8 +560,8 @@ void ExpectKilled(pid_t grandchild) {
         EXPECT_TRUE(WIFSIGNALED(status)) << "the grandchild lived on";
         return;
     }
-    // Not ours to wait for (an emulator without the subreaper flag): the kill lands all the same,
-    // though it takes effect a moment later.
+    // Not ours to wait for (an emulator without the subreaper flag): the kill lands all the
+    // same, though it takes effect a moment later.
     EXPECT_EQ(errno, ECHILD);
     for (int tries = 0; tries < 200 && !Ended(grandchild); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

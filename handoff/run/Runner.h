@@ -2,37 +2,21 @@
 
 // Runs the steps of `discplan-calc --make` into one folder, each tool in a process of its own
 // (never through a shell), so that a run that stops for any reason can be started again and
-// continues with the first step not finished.
-//
-// A step counts as finished only by its record, written once the tool exited 0 and all it
-// should make exists; whatever an unfinished step left behind is removed before it runs again.
-// All a step makes lies inside the folder, which held nothing of the user's.
+// continues with the first step not finished (see StepFolder for the records).
 
 #include <signal.h>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "handoff/Progress.h"
-#include "handoff/Step.h"
+#include "handoff/run/Progress.h"
+#include "handoff/run/RunError.h"
+#include "handoff/run/Step.h"
+#include "handoff/run/StepFolder.h"
+#include "handoff/run/Subprocess.h"
 
 namespace handoff {
-
-// A sentence for the user: why the run stopped.
-class RunError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// The run was cancelled (Runner::Cancel); the steps finished before are kept.
-class RunCancelled : public RunError {
-  public:
-    using RunError::RunError;
-};
 
 // What the runner tells about the steps, on the thread that runs them.
 class ProgressSink {
@@ -55,13 +39,9 @@ struct RunnerOptions {
     double killGraceSeconds = 5;
 };
 
-// The name of the runner's own folder inside the folder it runs into.
-inline constexpr const char *kRecordFolder = ".discplan-make";
-
 class Runner {
   public:
     explicit Runner(std::filesystem::path dir, RunnerOptions options = {});
-    ~Runner();
     Runner(const Runner &) = delete;
     Runner &operator=(const Runner &) = delete;
 
@@ -77,30 +57,27 @@ class Runner {
     bool Run(const Step &step, ProgressSink &sink);
 
     // The step's record exists, matches the step, and its outputs are still there.
-    bool IsFinished(const Step &step) const;
+    bool IsFinished(const Step &step) const { return m_folder.IsFinished(step); }
 
     // Removes the step's record, then what it made, so that it runs again.
-    void Forget(const Step &step);
+    void Forget(const Step &step) { m_folder.Forget(step); }
 
     // Stops the run: the running tool's process group is ended and no further step starts.
     // Async-signal-safe, for a SIGINT or SIGTERM handler or another thread. It stays cancelled.
-    void Cancel() noexcept;
-    bool Cancelled() const noexcept { return m_cancelled.load(); }
+    void Cancel() noexcept { m_cancel.Cancel(); }
+    bool Cancelled() const noexcept { return m_cancel.Cancelled(); }
 
-    const std::filesystem::path &Dir() const { return m_dir; }
+    const std::filesystem::path &Dir() const { return m_folder.Dir(); }
+    const StepFolder &Folder() const { return m_folder; }
 
   private:
-    void CheckOwnFolder() const;
     void RunUnfinished(const Step &step, ProgressSink &sink);
-    void WriteRecord(const Step &step) const;
-    std::filesystem::path RecordPath(const Step &step) const;
+    SubprocessResult RunTool(const Step &step, ProgressSink &sink);
 
-    std::filesystem::path m_dir;
+    StepFolder m_folder;
     RunnerOptions m_options;
     bool m_prepared = false;
-    std::atomic<bool> m_cancelled{false};
-    int m_wakeRead = -1;  // the self-pipe Cancel() writes to
-    int m_wakeWrite = -1;
+    CancelToken m_cancel;
 };
 
 // While it lives, SIGINT and SIGTERM cancel the runner; it puts back the handlers it found.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "handoff/Progress.h"
+#include "handoff/run/Progress.h"
 
 namespace {
 

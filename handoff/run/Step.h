@@ -4,6 +4,7 @@
 // of a disc or its image.
 // A step says what to run and what it makes; the runner decides whether it still has to run.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Step {
     // The tool is ffmpeg: it gets "-progress pipe:3" after the program name, and the runner
     // reads its progress from that pipe.
     bool progress = false;
+    // A pass's video bitrate in bits per second, from which its "-b:v" argument was made; 0 for
+    // the steps that encode nothing.
+    std::int64_t bitrateBps = 0;
 
     // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author"; a menu's
     // steps, several a disc, are told apart by their first output: "disc1-menu-2-still".
