@@ -1,68 +1,19 @@
 #pragma once
 
 // A set of titles onto discs: the titles whole and in the order given, consecutive titles on
-// each disc, each disc planned by the engine itself (its running time on one disc), and each
-// disc's image predicted with the multiplexing model and the authoring allowances before the
-// plan is given out. Where the engine keeps too little for those, the disc's bitrate is lowered
-// until its predicted image fits.
+// each disc, each disc planned on its own (DiscPlan.h) from its running time. The split searches
+// for the discs' grouping; one disc's bitrate, prediction and budget are the disc plan's.
 
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "calc/Media.h"
-#include "calc/Results.h"
-#include "calc/TextControls.h"
-#include "handoff/TvStandard.h"
-#include "text/Message.h"
+#include "handoff/DiscPlan.h"
 
 namespace handoff {
 
-struct Title {
-    std::string file;
-    std::int64_t milliseconds = 0;  // the running time as the reader gives it
-};
-
-// What every disc of the set is planned from: the window's inputs as the options set them (the
-// running time and the number of discs are the planner's), and the TV standard of the encode.
-struct SetInputs {
-    calc::MediaId media = calc::MediaId::DVD;
-    calc::TextControls controls;
-    std::string separator = ".";
-    TvStandard tv = TvStandard::Pal;
-};
-
-struct DiscPlan {
-    std::vector<std::size_t> titles;  // indices into the set, in order
-    std::int64_t milliseconds = 0;
-    calc::Results engine;           // the engine's plan of this disc, as the window gives it
-    std::int64_t bitrateBps = 0;    // what the encode gets: the engine's, or lower to fit
-    std::int64_t bitrateKbps = 0;   // the same in the plan's kilobits, truncated
-    std::int64_t loweredByBps = 0;  // what the prediction took off the engine's bitrate
-    std::optional<std::int64_t> capRoomBytes;  // room the media's maximum leaves unused
-    std::int64_t audioBytes = 0;  // as encoded (ffmpeg's 1000-bit kilobits), all tracks
-    std::int64_t videoBytes = 0;  // at bitrateBps
-    std::int64_t predictedImageBytes = 0;
-    std::int64_t discBytes = 0;
-    std::int64_t freeBytes = 0;                    // kept free on the disc
-    std::vector<std::int64_t> predictedFileBytes;  // each title's multiplexed file
-};
-
 struct SetPlan {
     std::vector<DiscPlan> discs;
-};
-
-// No plan: a title too long for one disc, or no split that reaches the bitrate asked for.
-class SetError : public std::runtime_error {
-  public:
-    explicit SetError(text::Message sentence)
-        : std::runtime_error(sentence.English()), m_sentence(std::move(sentence)) {}
-    const text::Message &Sentence() const { return m_sentence; }
-
-  private:
-    text::Message m_sentence;
 };
 
 // The titles on `discs` discs (fewer when there are fewer titles): the split that makes the
@@ -72,43 +23,15 @@ SetPlan PlanOnDiscs(const std::vector<Title> &titles, const SetInputs &inputs, i
 // The fewest discs on which every disc reaches `kbps` (the plan's kilobits). Throws SetError.
 SetPlan PlanFewestDiscs(const std::vector<Title> &titles, const SetInputs &inputs, double kbps);
 
-// One disc holding these titles, planned and checked against the prediction. Throws SetError
-// when the titles leave no room for video.
-DiscPlan PlanDisc(const std::vector<Title> &titles, const std::vector<std::size_t> &onDisc,
-                  const SetInputs &inputs);
-
 // The same discs with every one at `bitrateBps`, as the user chose it: nothing lowered, so a
 // disc's predicted image may be larger than the disc. Throws SetError.
 SetPlan AtBitrate(const std::vector<Title> &titles, const SetPlan &plan, const SetInputs &inputs,
                   std::int64_t bitrateBps);
 
-// Where a disc's bytes go, as predicted: the parts add up to the image, and the image and what is
-// left add up to the disc.
-struct DiscBudget {
-    std::int64_t discBytes = 0;
-    std::int64_t videoBytes = 0;         // at the disc's bitrate
-    std::int64_t audioBytes = 0;         // all tracks
-    std::int64_t multiplexingBytes = 0;  // the files beyond their video and audio (and the
-                                         // encoder's margin over its bitrate)
-    std::int64_t authoringBytes = 0;     // the file system and the authoring, in whole sectors
-    std::int64_t imageBytes = 0;
-    std::int64_t keptFreeBytes = 0;  // the space asked to be kept free
-    // Negative when the image is larger than the disc: by so much it overflows.
-    std::int64_t LeftBytes() const { return discBytes - imageBytes; }
-};
-
-DiscBudget BudgetOf(const DiscPlan &disc);
-
-// The image of each disc of a plain plan (its running time shared evenly by its discs), as the
-// set planner predicts it; nothing for a plan that gives no bitrate.
-std::optional<std::int64_t> PredictPlanImage(calc::MediaId media, TvStandard tv,
-                                             const calc::Results &results);
-
-// The running time in minutes as the engine reads it: the shortest text that reads back to the
-// same number of milliseconds, with the separator given.
+// Kept for callers being moved to text::Minutes and text::ClockMilliseconds (text/Quantity.h).
+// The running time in minutes as the engine reads it, with the separator given.
 std::string MinutesText(std::int64_t milliseconds, const std::string &separator);
-
-// H:MM:SS.mmm for a person.
+// H:MM:SS.mmm, with a point.
 std::string ClockText(std::int64_t milliseconds);
 
 }  // namespace handoff

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,9 +16,11 @@
 #include "calc/Media.h"
 #include "calc/TextControls.h"
 #include "handoff/SetPlan.h"
+#include "text/Translate.h"
 
 namespace {
 
+using handoff::Seconds;
 using handoff::SetInputs;
 using handoff::SetPlan;
 using handoff::Title;
@@ -183,6 +189,104 @@ TEST(SetPlan, RunningTimeGoesToTheEngineToTheMillisecond) {
     }
     EXPECT_EQ(handoff::MinutesText(90 * 60000, ","), "90");
     EXPECT_EQ(handoff::ClockText(5'400'001), "1:30:00.001");
+}
+
+// The two sizes every part of the plan forms (the disc's figures, the prediction, a plain plan's
+// image), at their edges: no time gives nothing, a part of a byte counts whole, tracks multiply.
+struct SizeCase {
+    const char *name;
+    std::int64_t bitsPerSecond;
+    double overshoot;
+    double kbps;
+    int tracks;
+    std::int64_t milliseconds;
+    std::int64_t video;
+    std::int64_t audio;
+};
+
+class Sizes : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(Sizes, AreWholeBytesRoundedUp) {
+    const SizeCase &c = GetParam();
+    const Seconds time = std::chrono::milliseconds(c.milliseconds);
+    EXPECT_EQ(handoff::VideoBytes(c.bitsPerSecond, time, c.overshoot), c.video);
+    EXPECT_EQ(handoff::AudioBytes(c.kbps, c.tracks, time), c.audio);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Sizes,
+    testing::Values(
+        SizeCase{"NoTime", 9'570'000, 1.0, 224, 2, 0, 0, 0},
+        SizeCase{"NoTracks", 9'570'000, 1.0, 224, 0, 60'000, 71'775'000, 0},
+        // 1196.25 and 0.000125 bytes: a part of a byte is a byte on the disc.
+        SizeCase{"OneMillisecond", 9'570'000, 1.0, 224, 1, 1, 1'197, 28},
+        SizeCase{"OneBitInAMillisecond", 1, 1.0, 0.001, 1, 1, 1, 1},
+        SizeCase{"NinetyMinutesOfEightTracks", 4'500'000, 1.0, 192, 8, 5'400'000, 3'037'500'000,
+                 1'036'800'000},
+        SizeCase{"AnHourOfNinetyNineTracks", 2'000'000, 1.0, 448, 99, 3'600'000, 900'000'000,
+                 19'958'400'000},
+        SizeCase{"AWeek", 9'800'000, 1.0, 448, 8, 604'800'000, 740'880'000'000, 270'950'400'000},
+        SizeCase{"WithTheEncodersOvershoot", 8'000'000, 1.5, 224, 1, 1'000, 1'500'000, 28'000}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(Sizes, BeyondCountingAreRefusedRatherThanWrapped) {
+    const Seconds year = std::chrono::hours(24 * 365);
+    EXPECT_THROW(handoff::VideoBytes(std::numeric_limits<std::int64_t>::max(), year),
+                 std::out_of_range);
+    EXPECT_THROW(handoff::AudioBytes(1e12, 99, year), std::out_of_range);
+    EXPECT_NO_THROW(handoff::VideoBytes(9'800'000, year));
+}
+
+// A disc whose bitrate the fit lowered is full: the media's maximum is not what keeps it from
+// filling, so the plan gives no room under the maximum (89 s on 30 MB of SVCD reach the maximum,
+// and the multiplexing needs more than the room it leaves).
+TEST(SetPlan, ALoweredDiscHasNoRoomUnderTheMaximum) {
+    SetInputs inputs = Inputs(calc::MediaId::SVCD);
+    inputs.controls.SetText(calc::Control::SizeEdit, "30");
+    inputs.controls.SetText(calc::Control::FreeSpaceEdit, "0");
+    const std::vector<Title> titles(5, Title{"clip.mkv", 89'000});
+    const SetPlan plan = handoff::PlanOnDiscs(titles, inputs, 5);
+    ASSERT_EQ(plan.discs.size(), 5U);
+    for (const handoff::DiscPlan &disc : plan.discs) {
+        ASSERT_EQ(disc.engine.bitrateBps, disc.engine.maxBitsPerSecond);
+        EXPECT_GT(disc.loweredByBps, 0);
+        EXPECT_FALSE(disc.capRoomBytes.has_value());
+        EXPECT_GT(disc.predictedImageBytes, disc.discBytes - 2 * 2352);
+    }
+    // At the engine's own bitrate the maximum is what leaves the room; below it, it is not.
+    const std::int64_t maximum = *plan.discs[0].engine.maxBitsPerSecond;
+    const SetPlan atMaximum = handoff::AtBitrate(titles, plan, inputs, maximum);
+    ASSERT_TRUE(atMaximum.discs[0].capRoomBytes.has_value());
+    EXPECT_GT(*atMaximum.discs[0].capRoomBytes, 0);
+    EXPECT_FALSE(handoff::AtBitrate(titles, plan, inputs, maximum / 2).discs[0].capRoomBytes);
+}
+
+// The planner's sentences write their numbers as the user does: "35,2 MB short" beside the
+// window's "35,2 MB", and a point in the English of JSON.
+TEST(SetPlan, SentencesWriteNumbersWithTheUsersDecimalSymbol) {
+    const text::DecimalSymbolScope comma(",");
+    SetInputs svcd = Inputs(calc::MediaId::SVCD);
+    svcd.controls.SetText(calc::Control::NumTracksEdit, "4");
+    try {
+        handoff::PlanOnDiscs(Titles({900}), svcd, 1);
+        FAIL() << "planned";
+    } catch (const handoff::SetError &error) {
+        const std::regex local(R"(\(15:00:00,000\) .* \(\d+,\d MB short\)$)");
+        const std::regex english(R"(\(15:00:00\.000\) .* \(\d+\.\d MB short\)$)");
+        EXPECT_TRUE(std::regex_search(error.Sentence().Local(), local)) << error.Sentence().Local();
+        EXPECT_TRUE(std::regex_search(error.Sentence().English(), english))
+            << error.Sentence().English();
+    }
+    try {
+        handoff::PlanFewestDiscs(Titles({300}), Inputs(calc::MediaId::DVD), 9000.5);
+        FAIL() << "planned";
+    } catch (const handoff::SetError &error) {
+        const std::regex local(R"(gets (\d+) kilobits/second, \d+,\d short of 9000,5$)");
+        const std::regex english(R"(gets (\d+) kilobits/second, \d+\.\d short of 9000\.5$)");
+        EXPECT_TRUE(std::regex_search(error.Sentence().Local(), local)) << error.Sentence().Local();
+        EXPECT_TRUE(std::regex_search(error.Sentence().English(), english))
+            << error.Sentence().English();
+    }
 }
 
 }  // namespace
