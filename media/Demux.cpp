@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,6 +22,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace media {
@@ -265,6 +267,56 @@ Unopened NewContext(AVIOContext *io, Feed &feed, const Limits &limits) {
     return context;
 }
 
+// One dictionary of decoder options per stream, as avformat_find_stream_info takes them.
+class StreamOptions {
+  public:
+    explicit StreamOptions(unsigned count) : m_options(count, nullptr) {}
+    ~StreamOptions() {
+        for (AVDictionary *&options : m_options) {
+            av_dict_free(&options);
+        }
+    }
+    StreamOptions(const StreamOptions &) = delete;
+    StreamOptions &operator=(const StreamOptions &) = delete;
+    AVDictionary **Get() { return m_options.empty() ? nullptr : m_options.data(); }
+    void Set(unsigned stream, const char *key, const char *value) {
+        if (av_dict_set(&m_options[stream], key, value, 0) < 0) {
+            throw std::bad_alloc();
+        }
+    }
+
+  private:
+    std::vector<AVDictionary *> m_options;
+};
+
+// Stream analysis decodes a few pictures of each video stream to learn what the container may
+// already say, and for H.264 at high resolutions that is most of a file's reading (zeroed
+// frame buffers, decoder set-up). Matroska states the picture's size and display shape in its
+// track header, and those are what FFmpeg itself goes by, so its pictures are not decoded: the
+// decoder skips every frame, the pixel format (which nothing here reads) is marked as known, and
+// the first timestamp is not waited for, since an undecoded H.264 stream with reordered frames
+// never gets one. Other containers, whose picture size or shape may only be in the bitstream
+// (MPEG transport streams, MP4 without a pixel aspect box), are analysed in full.
+void PrepareAnalysis(AVFormatContext &context, StreamOptions &options) {
+    if (!NamesInclude(context.iformat->name, "matroska")) {
+        return;
+    }
+    bool skipped = false;
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        AVCodecParameters &codec = *context.streams[i]->codecpar;
+        if (codec.codec_type == AVMEDIA_TYPE_VIDEO && codec.width > 0 && codec.height > 0) {
+            if (codec.format < 0) {
+                codec.format = AV_PIX_FMT_YUV420P;
+            }
+            options.Set(i, "skip_frame", "all");
+            skipped = true;
+        }
+    }
+    if (skipped && av_opt_set_int(&context, "max_ts_probe", 1, 0) < 0) {
+        throw std::bad_alloc();
+    }
+}
+
 // Detects the format, refuses the ones that name other files, then opens the header and
 // analyses the streams.
 Opened Open(Unopened unopened, const Feed &feed, const std::string &name) {
@@ -287,7 +339,9 @@ Opened Open(Unopened unopened, const Feed &feed, const std::string &name) {
         FailRead(feed, name, result);
     }
     Opened context(raw);
-    result = avformat_find_stream_info(context.get(), nullptr);
+    StreamOptions options(context->nb_streams);
+    PrepareAnalysis(*context, options);
+    result = avformat_find_stream_info(context.get(), options.Get());
     if (result < 0 || feed.overRead || feed.timedOut) {
         FailRead(feed, name, result);
     }
