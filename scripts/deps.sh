@@ -15,7 +15,7 @@
 # the first two lines; gettext compiles the catalogues), show the window on a virtual display
 # and keep a screenshot of it, with Qt's own texts in the user's language.
 DISCPLAN_RUN_PACKAGES=(
-  cmake ninja-build g++ pkg-config gettext libavformat-dev
+  cmake ninja-build g++ pkg-config gettext libavformat-dev iso-codes
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
 )
