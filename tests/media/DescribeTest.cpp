@@ -208,3 +208,23 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// Matroska's pictures are not decoded to analyse the file: what its header states must still
+// come out, and the analysis must not read on to its bounds waiting for what only decoding
+// would tell (the first timestamp of reordered H.264 frames, the pixel format).
+TEST(MatroskaAnalysis, H264WithReorderedFramesReadsLittle) {
+    const std::string path = File("h264-aac.mkv");
+    media::ReadStats stats;
+    const media::FileInfo info = media::ReadFile(path, {}, &stats);
+    EXPECT_NEAR(static_cast<double>(info.microseconds) / 1e6, 6.0, 0.05);
+    ASSERT_TRUE(info.frameRate);
+    EXPECT_DOUBLE_EQ(*info.frameRate, 25.0);
+    ASSERT_TRUE(info.picture);
+    EXPECT_EQ(info.picture->width, 320);
+    EXPECT_EQ(info.picture->displayAspectNum, 4);
+    EXPECT_EQ(info.picture->displayAspectDen, 3);
+    ASSERT_EQ(info.audio.size(), 1u);
+    EXPECT_EQ(info.audio[0].codec, "aac");
+    EXPECT_EQ(info.audio[0].channels, 1);
+    EXPECT_LT(stats.bytesRead, static_cast<std::int64_t>(fs::file_size(path) / 4));
+}

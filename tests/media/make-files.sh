@@ -136,3 +136,7 @@ run "${picture[@]}" "${tone[@]}" -i stray.srt -map 0:v -map 1:a -map 2 -c:v mpeg
 run "${picture[@]}" "${tone[@]}" -i late.srt -map 0:v -map 1:a -map 2 -c:v mpeg4 -c:a ac3 \
     -c:s subrip late-cue.mkv
 run "${picture[@]}" -i stray.srt -map 0:v -map 1 -c:v mpeg4 -c:s mov_text stray-cue.mp4
+# H.264 with reordered frames and 44.1 kHz AAC in Matroska, as sets are often made of: large
+# enough (lossless) that an analysis waiting for its bounds would read most of it.
+run -f lavfi -i testsrc=size=320x240:rate=25:duration=6 -f lavfi -i sine=sample_rate=44100:duration=6 \
+    -c:v libx264 -preset ultrafast -bf 3 -qp 0 -c:a aac h264-aac.mkv
