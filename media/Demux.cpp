@@ -1,4 +1,6 @@
-// The libavformat side of the reader: one source's bytes in, running time and audio out.
+// The libavformat side of the reader: one source's bytes in, an opened file out, read within
+// bounds and through nothing but our own byte source.
+#include "media/Demux.h"
 #include "media/ByteSource.h"
 #include "media/Reader.h"
 #include "text/Translate.h"
@@ -12,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -21,10 +24,43 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace media {
+
+namespace detail {
+
+bool NamesInclude(const char *names, std::string_view wanted) {
+    std::string_view list = names ? names : "";
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        if (list.substr(0, comma) == wanted) {
+            return true;
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+std::string Quoted(const std::string &name) {
+    return "\"" + name + "\"";
+}
+
+// `sentence` names the file as %1.
+[[noreturn]] void Fail(Cause cause, const std::string &name, const char *sentence) {
+    throw ReadError(cause, text::Say(sentence, {text::Verbatim(Quoted(name))}));
+}
+
+}  // namespace detail
+
 namespace {
+
+using detail::Fail;
+using detail::NamesInclude;
 
 constexpr int kBufferSize = 32 * 1024;
 
@@ -117,84 +153,9 @@ using Io = std::unique_ptr<AVIOContext, IoDeleter>;
 using Unopened = std::unique_ptr<AVFormatContext, UnopenedDeleter>;
 using Opened = std::unique_ptr<AVFormatContext, FormatDeleter>;
 
-bool NamesInclude(const char *names, std::string_view wanted) {
-    std::string_view list = names ? names : "";
-    while (!list.empty()) {
-        const auto comma = list.find(',');
-        if (list.substr(0, comma) == wanted) {
-            return true;
-        }
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        list.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
 bool RefersToOtherFiles(const AVInputFormat *format) {
     return std::any_of(std::begin(kReferringFormats), std::end(kReferringFormats),
                        [&](std::string_view name) { return NamesInclude(format->name, name); });
-}
-
-std::optional<std::int64_t> PositiveNumber(const char *text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    const std::string_view view(text);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    if (error != std::errc() || end != view.data() + view.size() || value <= 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Matroska muxers write the measured bitrate as a statistics tag, "BPS" or "BPS-<language>".
-std::optional<std::int64_t> StatisticsBitrate(const AVDictionary *tags) {
-    if (const auto *entry = av_dict_get(tags, "BPS", nullptr, 0)) {
-        if (auto value = PositiveNumber(entry->value)) {
-            return value;
-        }
-    }
-    const AVDictionaryEntry *entry = nullptr;
-    while ((entry = av_dict_get(tags, "BPS-", entry, AV_DICT_IGNORE_SUFFIX))) {
-        if (auto value = PositiveNumber(entry->value)) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-AudioStream DescribeAudio(const AVStream &stream, bool matroska) {
-    const AVCodecParameters &codec = *stream.codecpar;
-    AudioStream audio;
-    audio.codec = avcodec_get_name(codec.codec_id);
-    if (codec.ch_layout.nb_channels > 0) {
-        audio.channels = codec.ch_layout.nb_channels;
-    }
-    if (codec.bit_rate > 0) {
-        audio.bitrate = codec.bit_rate;
-    } else if (matroska) {
-        audio.bitrate = StatisticsBitrate(stream.metadata);
-    }
-    if (!audio.bitrate && audio.channels && codec.sample_rate > 0) {
-        // Uncompressed audio (DVD's LPCM) states no bitrate: it follows from its sample format.
-        const int bits = av_get_bits_per_sample(codec.codec_id);
-        if (bits > 0) {
-            audio.bitrate = std::int64_t{bits} * codec.sample_rate * *audio.channels;
-        }
-    }
-    return audio;
-}
-
-std::string Quoted(const std::string &name) {
-    return "\"" + name + "\"";
-}
-
-// `sentence` names the file as %1.
-[[noreturn]] void Fail(Cause cause, const std::string &name, const char *sentence) {
-    throw ReadError(cause, text::Say(sentence, {text::Verbatim(Quoted(name))}));
 }
 
 // Why libavformat gave up, from what the feed saw first and from its error code.
@@ -265,6 +226,56 @@ Unopened NewContext(AVIOContext *io, Feed &feed, const Limits &limits) {
     return context;
 }
 
+// One dictionary of decoder options per stream, as avformat_find_stream_info takes them.
+class StreamOptions {
+  public:
+    explicit StreamOptions(unsigned count) : m_options(count, nullptr) {}
+    ~StreamOptions() {
+        for (AVDictionary *&options : m_options) {
+            av_dict_free(&options);
+        }
+    }
+    StreamOptions(const StreamOptions &) = delete;
+    StreamOptions &operator=(const StreamOptions &) = delete;
+    AVDictionary **Get() { return m_options.empty() ? nullptr : m_options.data(); }
+    void Set(unsigned stream, const char *key, const char *value) {
+        if (av_dict_set(&m_options[stream], key, value, 0) < 0) {
+            throw std::bad_alloc();
+        }
+    }
+
+  private:
+    std::vector<AVDictionary *> m_options;
+};
+
+// Stream analysis decodes a few pictures of each video stream to learn what the container may
+// already say, and for H.264 at high resolutions that is most of a file's reading (zeroed
+// frame buffers, decoder set-up). Matroska states the picture's size and display shape in its
+// track header, and those are what FFmpeg itself goes by, so its pictures are not decoded: the
+// decoder skips every frame, the pixel format (which nothing here reads) is marked as known, and
+// the first timestamp is not waited for, since an undecoded H.264 stream with reordered frames
+// never gets one. Other containers, whose picture size or shape may only be in the bitstream
+// (MPEG transport streams, MP4 without a pixel aspect box), are analysed in full.
+void PrepareAnalysis(AVFormatContext &context, StreamOptions &options) {
+    if (!NamesInclude(context.iformat->name, "matroska")) {
+        return;
+    }
+    bool skipped = false;
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        AVCodecParameters &codec = *context.streams[i]->codecpar;
+        if (codec.codec_type == AVMEDIA_TYPE_VIDEO && codec.width > 0 && codec.height > 0) {
+            if (codec.format < 0) {
+                codec.format = AV_PIX_FMT_YUV420P;
+            }
+            options.Set(i, "skip_frame", "all");
+            skipped = true;
+        }
+    }
+    if (skipped && av_opt_set_int(&context, "max_ts_probe", 1, 0) < 0) {
+        throw std::bad_alloc();
+    }
+}
+
 // Detects the format, refuses the ones that name other files, then opens the header and
 // analyses the streams.
 Opened Open(Unopened unopened, const Feed &feed, const std::string &name) {
@@ -287,45 +298,13 @@ Opened Open(Unopened unopened, const Feed &feed, const std::string &name) {
         FailRead(feed, name, result);
     }
     Opened context(raw);
-    result = avformat_find_stream_info(context.get(), nullptr);
+    StreamOptions options(context->nb_streams);
+    PrepareAnalysis(*context, options);
+    result = avformat_find_stream_info(context.get(), options.Get());
     if (result < 0 || feed.overRead || feed.timedOut) {
         FailRead(feed, name, result);
     }
     return context;
-}
-
-// The running time, the audio streams and the first picture's rate of an opened file.
-FileInfo Describe(const AVFormatContext &context, const std::string &name) {
-    const bool matroska = NamesInclude(context.iformat->name, "matroska");
-    FileInfo info;
-    info.path = name;
-    bool hasPicture = false;
-    for (unsigned i = 0; i < context.nb_streams; ++i) {
-        const AVStream &stream = *context.streams[i];
-        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            info.audio.push_back(DescribeAudio(stream, matroska));
-        } else if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-                   !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            // The first picture's rate: the average where the file states one, else the base.
-            const AVRational rate = stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0
-                                        ? stream.avg_frame_rate
-                                        : stream.r_frame_rate;
-            if (!hasPicture && rate.num > 0 && rate.den > 0) {
-                info.frameRate = av_q2d(rate);
-            }
-            hasPicture = true;
-        }
-    }
-    if (!hasPicture && info.audio.empty()) {
-        Fail(Cause::NotMedia, name, text::TrNoop("%1 is not a media file this program can read."));
-    }
-    if (context.duration == AV_NOPTS_VALUE || context.duration <= 0) {
-        // TRANSLATORS: %1 is a video file's name, already in double quotes.
-        Fail(Cause::NoDuration, name, text::TrNoop("%1 does not say how long it runs."));
-    }
-    info.microseconds = context.duration;
-    info.estimated = context.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    return info;
 }
 
 }  // namespace
@@ -354,8 +333,8 @@ FileInfo ReadSource(ByteSource &source, const std::string &name, const Limits &l
 
     // Declared first so that it outlives the context that reads through it.
     const Io io = NewIo(feed);
-    const Opened context = Open(NewContext(io.get(), feed, limits), feed, name);
-    return Describe(*context, name);
+    Opened context = Open(NewContext(io.get(), feed, limits), feed, name);
+    return detail::Describe(*context, name);
 }
 
 }  // namespace media

@@ -25,7 +25,7 @@ struct Failure {
 
 // Changes whenever the table or the types it passes change, so that a module of another build
 // is refused rather than called.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 struct Table {
     int version;

@@ -19,14 +19,56 @@ struct AudioStream {
     std::string codec;                    // libavcodec's short name: "ac3", "opus", "aac"
     std::optional<int> channels;          // empty when the file does not say
     std::optional<std::int64_t> bitrate;  // bits per second; empty when the file does not say
+    std::string language;    // ISO 639-2 as the file writes it ("ger" or "deu"); empty if untagged
+    bool isDefault = false;  // marked as the track to play by default
+};
+
+enum class SubtitleKind {
+    Text,     // SubRip, ASS/SSA, WebVTT, mov_text
+    Picture,  // DVD, Blu-ray (PGS), DVB
+    Unknown,  // a codec this program does not know
+};
+
+struct SubtitleStream {
+    SubtitleKind kind = SubtitleKind::Unknown;
+    std::string codec;     // libavcodec's short name: "subrip", "ass", "dvd_subtitle", ...
+    std::string language;  // ISO 639-2 as the file writes it; empty if untagged
+    bool isDefault = false;
+    bool forced = false;  // to be shown without the viewer asking (foreign-language lines)
+};
+
+struct Chapter {
+    std::int64_t startMicroseconds = 0;
+    std::int64_t endMicroseconds = 0;
+    std::string title;  // empty when the file gives none
+};
+
+// The picture as stored and as it is meant to be shown.
+struct Picture {
+    int width = 0;  // coded size in pixels
+    int height = 0;
+    int sampleAspectNum = 1;  // the shape of one pixel, width:height; 1:1 when unstated
+    int sampleAspectDen = 1;
+    int rotation = 0;  // clockwise degrees to turn the picture for display: 0, 90, 180 or 270
+    // The display shape after the pixel shape and the rotation, reduced: 16:9, 4:3, 9:16.
+    int displayAspectNum = 0;
+    int displayAspectDen = 0;
 };
 
 struct FileInfo {
     std::string path;
-    std::int64_t microseconds = 0;  // running time
-    bool estimated = false;         // true when worked out from the bitrate, not stated
+    // The running time: the picture's where there is one, else the container's.
+    std::int64_t microseconds = 0;
+    bool estimated = false;  // true when worked out from the bitrate, not stated
     std::vector<AudioStream> audio;
     std::optional<double> frameRate;  // frames per second of the picture, when it says
+    std::string title;                // the file's own title tag; empty when it has none
+    std::vector<Chapter> chapters;
+    std::optional<Picture> picture;  // empty for audio only, or when the size is unknown
+    std::vector<SubtitleStream> subtitles;
+    // The container's running time when another track (subtitles, audio) runs past the
+    // picture by more than half a second; the title is still the picture's length.
+    std::optional<std::int64_t> longerTrackMicroseconds;
 };
 
 struct Sources {

@@ -17,7 +17,7 @@
 # with libdvdnav's and libdvdread's headers and loads the libraries themselves when it reads a
 # disc.
 DISCPLAN_RUN_PACKAGES=(
-  cmake ninja-build g++ pkg-config gettext libavformat-dev libdvdnav-dev libdvdread-dev
+  cmake ninja-build g++ pkg-config gettext iso-codes libavformat-dev libdvdnav-dev libdvdread-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
   libdvdnav4 libdvdread8

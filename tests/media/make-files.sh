@@ -53,3 +53,90 @@ cp dvd.mpg segment.mpg
 printf '#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXTINF:3.0,\nsegment.mpg\n#EXT-X-ENDLIST\n' \
     >playlist.m3u8
 printf "ffconcat version 1.0\nfile 'segment.mpg'\nfile 'segment.mpg'\n" >list.ffconcat
+
+# What a disc needs from each source: the file's title, chapters, languages and flags of audio
+# and subtitle streams, the picture's shape, and tracks that run past the picture.
+cat >cues.srt <<'SRT'
+1
+00:00:00,500 --> 00:00:01,500
+Hello
+
+2
+00:00:01,600 --> 00:00:02,500
+World
+SRT
+# One stray cue at ten minutes, long after the 3-second picture.
+cat >stray.srt <<'SRT'
+1
+00:00:00,500 --> 00:00:01,500
+Hello
+
+2
+00:10:00,000 --> 00:10:01,000
+Stray
+SRT
+# A cue that ends two seconds after the picture.
+cat >late.srt <<'SRT'
+1
+00:00:02,000 --> 00:00:05,000
+Late
+SRT
+cat >chapters.txt <<'META'
+;FFMETADATA1
+title=A Film: Part One
+[CHAPTER]
+TIMEBASE=1/1000
+START=0
+END=1500
+title=Opening
+[CHAPTER]
+TIMEBASE=1/1000
+START=1500
+END=3000
+META
+# Audio in German (default) and English; subtitles as SubRip (English, default), ASS (German,
+# forced) and WebVTT (tagged "deu", the terminologic code), plus an untagged SubRip track.
+run "${picture[@]}" "${tone[@]}" "${tone2[@]}" -i cues.srt \
+    -map 0:v -map 1:a -map 2:a -map 3 -map 3 -map 3 -map 3 -c:v mpeg4 -c:a ac3 -b:a 192k \
+    -c:s:0 subrip -c:s:1 ass -c:s:2 webvtt -c:s:3 subrip \
+    -metadata:s:a:0 language=ger -metadata:s:a:1 language=eng \
+    -metadata:s:s:0 language=eng -metadata:s:s:1 language=ger -metadata:s:s:2 language=deu \
+    -disposition:a:0 default -disposition:a:1 0 \
+    -disposition:s:0 default -disposition:s:1 forced -disposition:s:2 0 -disposition:s:3 0 \
+    languages.mkv
+# mov_text in MP4, French.
+run "${picture[@]}" -i cues.srt -map 0:v -map 1 -c:v mpeg4 -c:s mov_text \
+    -metadata:s:s:0 language=fre mov-text.mp4
+# DVD picture subtitles: spumux (dvdauthor) draws one subpicture into a program stream, and
+# ffmpeg's dvdsub encoder writes it into Matroska.
+if command -v spumux >/dev/null; then
+    run -f lavfi -i "color=c=black@0.0:size=96x64,format=rgba,drawbox=x=10:y=40:w=60:h=10:color=white:t=fill" \
+        -frames:v 1 subpicture.png
+    printf '<subpictures><stream><spu start="00:00:00.50" end="00:00:01.50" image="subpicture.png"/></stream></subpictures>\n' \
+        >spu.xml
+    run "${picture[@]}" -c:v mpeg2video -f dvd spu-base.mpg
+    spumux -s 0 spu.xml <spu-base.mpg >spu.mpg 2>/dev/null
+    run "${picture[@]}" -i spu.mpg -map 0:v -map 1:s -c:v mpeg4 -c:s dvdsub \
+        -metadata:s:s:0 language=spa dvdsub.mkv
+fi
+# The file's title tag and two chapters.
+run "${picture[@]}" -i chapters.txt -map 0:v -map_metadata 1 -map_chapters 1 -c:v mpeg4 \
+    chapters.mkv
+# A phone's portrait video: stored 64x36 and turned a quarter for display.
+run -f lavfi -i testsrc=size=64x36:rate=25:duration=1 -c:v libx264 -preset ultrafast upright.mp4
+run -i upright.mp4 -c copy -metadata:s:v:0 rotate=90 portrait.mp4
+# Pixels that are not square: in Matroska's header, and in an MPEG-2 stream's own header.
+run "${picture[@]}" -c:v mpeg4 -aspect 16:9 wide.mkv
+run -f lavfi -i testsrc=size=720x576:rate=25:duration=1 -c:v mpeg2video -b:v 200k -aspect 16:9 \
+    -f dvd wide.mpg
+# Subtitles that run past the picture: one stray cue at ten minutes, and a cue that ends two
+# seconds after it, in Matroska and in MP4.
+run "${picture[@]}" "${tone[@]}" -i stray.srt -map 0:v -map 1:a -map 2 -c:v mpeg4 -c:a ac3 \
+    -c:s subrip stray-cue.mkv
+run "${picture[@]}" "${tone[@]}" -i late.srt -map 0:v -map 1:a -map 2 -c:v mpeg4 -c:a ac3 \
+    -c:s subrip late-cue.mkv
+run "${picture[@]}" -i stray.srt -map 0:v -map 1 -c:v mpeg4 -c:s mov_text stray-cue.mp4
+# H.264 with reordered frames and 44.1 kHz AAC in Matroska, as sets are often made of: large
+# enough (lossless) that an analysis waiting for its bounds would read most of it.
+run -f lavfi -i testsrc=size=320x240:rate=25:duration=6 -f lavfi -i sine=sample_rate=44100:duration=6 \
+    -c:v libx264 -preset ultrafast -bf 3 -qp 0 -c:a aac h264-aac.mkv
