@@ -345,6 +345,42 @@ Ran RunProgram(const Arguments &arguments, const RunOptions &options) {
     return running.Wait();
 }
 
+std::vector<std::string> Words(const std::string &line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '\'') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) {
+                words.push_back(word);
+            }
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+Environment Settings(const std::string &line) {
+    Environment settings;
+    for (const std::string &setting : Words(line)) {
+        const std::size_t equals = setting.find('=');
+        settings[setting.substr(0, equals)] =
+            equals == std::string::npos ? "" : setting.substr(equals + 1);
+    }
+    return settings;
+}
+
 Ran RunShell(const std::string &line, const RunOptions &options) {
     return RunProgram({"/bin/sh", "-c", line}, options);
 }

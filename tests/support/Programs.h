@@ -45,6 +45,12 @@ struct Ran {
 // '/') with the rest as its arguments, and waits for its end.
 Ran RunProgram(const Arguments &arguments, const RunOptions &options = {});
 
+// A test's command line kept as one string, split as a shell would split it at blanks, a '...'
+// run kept whole; nothing else of a shell's syntax means anything.
+Arguments Words(const std::string &line);
+// "NAME=VALUE NAME=VALUE", split as Words does.
+Environment Settings(const std::string &line);
+
 // "/bin/sh -c LINE": only for tests of what a shell makes of a line.
 Ran RunShell(const std::string &line, const RunOptions &options = {});
 

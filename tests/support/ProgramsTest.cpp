@@ -142,4 +142,25 @@ TEST_F(Programs, RunningGivesLinesAsTheyCome) {
     EXPECT_EQ(ran.err, "two\n");
 }
 
+// Test tables keep a command line as one string; only blanks and '...' mean anything in it.
+TEST(Words, SplitAtBlanksKeepingQuotedRunsWhole) {
+    struct Case {
+        const char *line;
+        testsupport::Arguments words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  --media   DVD ", {"--media", "DVD"}},
+        {"--source '/a b/film.mkv' --json", {"--source", "/a b/film.mkv", "--json"}},
+        {"'' x", {"", "x"}},
+        {"a'b c'd $HOME \\n", {"ab cd", "$HOME", "\\n"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(testsupport::Words(c.line), c.words) << c.line;
+    }
+    const testsupport::Environment settings = testsupport::Settings("LANG=C LANGUAGE=de:fr EMPTY=");
+    EXPECT_EQ(settings,
+              (testsupport::Environment{{"EMPTY", ""}, {"LANG", "C"}, {"LANGUAGE", "de:fr"}}));
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -29,6 +28,7 @@
 #include "app/Windows.h"
 #include "handoff/SetPlan.h"
 #include "media/Reader.h"
+#include "tests/support/Programs.h"
 #include "tests/support/UiTest.h"
 #include "ui/main/Main.h"
 #include "ui/set/DiscPicture.h"
@@ -192,14 +192,14 @@ TEST_F(DiscSetTest, AgreesWithTheCommandsSetPlan) {
     const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
     discplan::EnsureDiscSetWindow()->SetFiles(files);
     Set().discsBox->setValue(2);
-    QStringList arguments{"--media", "DVD", "--discs", "2", "--json", "--set"};
-    for (const std::string &file : files) {
-        arguments << QString::fromStdString(file);
-    }
-    QProcess calc;
-    calc.start(QStringLiteral(DISCPLAN_CALC_EXE), arguments);
-    ASSERT_TRUE(calc.waitForFinished(60000));
-    const nlohmann::json result = nlohmann::json::parse(calc.readAllStandardOutput().toStdString());
+    testsupport::Arguments arguments{DISCPLAN_CALC_EXE, "--media", "DVD", "--discs", "2",
+                                     "--json",          "--set"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    testsupport::RunOptions bounded;
+    bounded.bound = std::chrono::seconds(60);
+    const testsupport::Ran calc = testsupport::RunProgram(arguments, bounded);
+    ASSERT_TRUE(calc.endedByItself);
+    const nlohmann::json result = nlohmann::json::parse(calc.out);
     ASSERT_TRUE(result["ok"].get<bool>()) << result.dump();
     const nlohmann::json &discs = result["set"]["discs"];
     ASSERT_EQ(discs.size(), Set().Pictures().size());
