@@ -2,6 +2,8 @@
 # The translators' one command: writes po/discplan.pot afresh from the sources listed in
 # po/POTFILES and merges it into every catalogue of po/LINGUAS (a new language gets its file).
 # Changed or new texts come out untranslated or fuzzy; ./test fails until they are done.
+# Then it records the msgid each translation was made for (po/translated/), first marking fuzzy
+# any translation whose msgid was changed without msgmerge noticing (po/check-translations.pl).
 set -euo pipefail
 po=$(cd "$(dirname "$0")" && pwd)
 "$po/make-template.sh" >"$po/discplan.pot.new"
@@ -23,3 +25,4 @@ while read -r lang; do
             --output-file="$po/$lang.po"
     fi
 done <"$po/LINGUAS"
+perl "$po/check-translations.pl" --record

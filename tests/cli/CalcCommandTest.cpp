@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/Command.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -132,16 +130,12 @@ TEST(CalcCommand, HelpAndVersion) {
 
 // The real program, through a pipe.
 TEST(CalcCommand, RunsAsAProgram) {
-    const std::string command =
-        std::string("LC_ALL=C '") + DISCPLAN_CALC_EXE + "' --media cDVD --json 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        out += buffer.data();
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    testsupport::RunOptions english;
+    english.environment = {{"LC_ALL", "C"}};
+    const testsupport::Ran ran =
+        testsupport::RunProgram({DISCPLAN_CALC_EXE, "--media", "cDVD", "--json"}, english);
+    const std::string &out = ran.out;
+    EXPECT_TRUE(ran.exited && ran.code == 0);
     EXPECT_NE(out.find("\"cDVDMaxLbl\": \"9603\""), std::string::npos);
     EXPECT_NE(out.find("\"BitrateBitsEdit\": \"1390237\""), std::string::npos);
     EXPECT_NE(out.find("\"reports\": []"), std::string::npos);

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -19,25 +17,15 @@ struct Output {
     std::string err;
 };
 
-std::string Capture(const std::string &command) {
-    FILE *pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr) << command;
-    std::string text;
-    if (pipe == nullptr) {
-        return text;
-    }
-    std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-        text.append(buffer.data(), n);
-    }
-    pclose(pipe);
-    return text;
-}
-
 // The program with nothing of the caller's environment but the language settings given.
 Output RunCalc(const std::string &environment, const std::string &args) {
-    const std::string command = "env -i " + environment + " '" + DISCPLAN_CALC_EXE + "' " + args;
-    return {Capture(command + " 2>/dev/null"), Capture(command + " 2>&1 >/dev/null")};
+    testsupport::RunOptions options;
+    options.clearEnvironment = true;
+    options.environment = testsupport::Settings(environment);
+    std::vector<std::string> arguments = testsupport::Words(args);
+    arguments.insert(arguments.begin(), DISCPLAN_CALC_EXE);
+    const testsupport::Ran ran = testsupport::RunProgram(arguments, options);
+    return {ran.out, ran.err};
 }
 
 // A file that exists on every machine that runs the tests: the program itself.

@@ -20,6 +20,7 @@
 #include "cli/Command.h"
 #include "cli/Help.h"
 #include "cli/OptionTable.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -56,14 +57,10 @@ std::string Complete(const std::string &words, const std::string &prelude = "") 
                         << "_discplan_calc\n"
                         << "echo \"${COMPREPLY[*]}\"\n";
     close(fd);
-    FILE *pipe = popen(("bash " + std::string(path)).c_str(), "r");
-    std::string output;
-    for (int c; pipe != nullptr && (c = std::fgetc(pipe)) != EOF;) {
-        output += static_cast<char>(c);
-    }
-    EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0);
+    const testsupport::Ran ran = testsupport::RunProgram({"bash", path});
+    EXPECT_EQ(ran.code, 0) << ran.err;
     unlink(path);
-    return output;
+    return ran.out;
 }
 
 std::set<std::string> TableOptions() {

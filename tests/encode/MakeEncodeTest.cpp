@@ -11,7 +11,6 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdint>
@@ -27,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -53,77 +51,22 @@ std::vector<std::string> Lines(const std::string &text) {
 struct SpawnOptions {
     Environment environment;
     std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE, inherited by whatever it runs
-    bool pipeOut = false;                 // standard output to a pipe rather than a file
 };
 
-struct Spawned {
-    pid_t pid = -1;
-    int out = -1;  // the pipe's end to read, with pipeOut
-};
-
-// Starts a program with its arguments in `dir`, no shell, standard input empty; its standard
-// error (and output unless piped) goes to files in `logs`, so that `dir` gets nothing from us.
-Spawned Spawn(const Arguments &arguments, const fs::path &dir, const fs::path &logs,
-              const SpawnOptions &options = {}) {
-    const fs::path out = logs / ".run.out";
-    const fs::path err = logs / ".run.err";
-    int pipeFds[2] = {-1, -1};
-    if (options.pipeOut && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return {};
-    }
-    std::vector<char *> argv;
-    for (const std::string &a : arguments) {
-        argv.push_back(const_cast<char *>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o =
-            options.pipeOut ? pipeFds[1] : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0) {
-            ::_exit(126);
-        }
-        for (const auto &[name, value] : options.environment) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (options.fileSizeLimit) {
-            const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                ::_exit(126);
-            }
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    if (options.pipeOut) {
-        ::close(pipeFds[1]);
-    }
-    return {child, options.pipeOut ? pipeFds[0] : -1};
+// A program with its arguments in `dir`, no shell, standard input empty; what it prints comes
+// back through pipes, so that `dir` gets nothing from us.
+testsupport::RunOptions RunOptionsOf(const fs::path &dir, const SpawnOptions &options) {
+    testsupport::RunOptions run;
+    run.dir = dir;
+    run.environment.insert(options.environment.begin(), options.environment.end());
+    run.fileSizeLimit = options.fileSizeLimit;
+    return run;
 }
 
-int Wait(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-Ran RunProgram(const Arguments &arguments, const fs::path &dir, const fs::path &logs,
+Ran RunProgram(const Arguments &arguments, const fs::path &dir, const fs::path & /*logs*/,
                const SpawnOptions &options = {}) {
-    Ran ran;
-    const Spawned child = Spawn(arguments, dir, logs, options);
-    if (child.pid > 0) {
-        ran.code = Wait(child.pid);
-    }
-    ran.out = ReadAll(logs / ".run.out");
-    ran.err = ReadAll(logs / ".run.err");
-    return ran;
+    testsupport::Ran ran = testsupport::RunProgram(arguments, RunOptionsOf(dir, options));
+    return {ran.code, std::move(ran.out), std::move(ran.err)};
 }
 
 Arguments CalcArguments(Arguments arguments) {
@@ -414,20 +357,14 @@ TEST_F(MakeEncode, CancelledRunGoesOnWhereItStopped) {
     const fs::path out = m_dir / "out";
     const fs::path half = out / "disc-1" / "02-long.mpg";
 
-    const Spawned run =
-        Spawn(CalcArguments(make), m_dir, m_dir,
-              CalcOptions({.environment = {}, .fileSizeLimit = {}, .pipeOut = true}));
-    ASSERT_GT(run.pid, 0);
-    FILE *lines = ::fdopen(run.out, "r");
-    ASSERT_NE(lines, nullptr);
+    testsupport::Running run(CalcArguments(make), RunOptionsOf(m_dir, CalcOptions()));
+    ASSERT_GT(run.Pid(), 0);
     std::string seen;
     bool sent = false;
     bool sawHalfFile = false;
-    char *buffer = nullptr;
-    std::size_t capacity = 0;
-    while (::getline(&buffer, &capacity, lines) > 0) {
-        seen += buffer;
-        const Json event = Json::parse(buffer, nullptr, false);
+    while (const std::optional<std::string> line = run.NextLine()) {
+        seen += *line;
+        const Json event = Json::parse(*line, nullptr, false);
         if (!sent && event.is_object() && event.value("status", "") == "started" &&
             event.value("step", "") == "pass2" && event["title"] == 2) {
             // Once its file holds something, so that there is a half-made file to remove.
@@ -436,14 +373,13 @@ TEST_F(MakeEncode, CancelledRunGoesOnWhereItStopped) {
                 sawHalfFile = fs::file_size(half, error) > 0 && !error;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            ::kill(run.pid, SIGTERM);
+            ::kill(run.Pid(), SIGTERM);
             sent = true;
         }
     }
-    std::free(buffer);
-    std::fclose(lines);
-    const int code = Wait(run.pid);
-    const std::string err = ReadAll(m_dir / ".run.err");
+    const testsupport::Ran ended = run.Wait();
+    const int code = ended.code;
+    const std::string &err = ended.err;
     ASSERT_TRUE(sent) << seen << err;
     EXPECT_TRUE(sawHalfFile) << "pass 2 of the second title made no file to cut short";
     EXPECT_EQ(code, 130) << seen << err;
@@ -525,10 +461,9 @@ TEST_F(MakeEncode, MendedBitrateGoesWithItsPlan) {
 // The disk fills during pass 2 (the file size limit discplan-calc and its tools inherit).
 TEST_F(MakeEncode, FullDiskStopsWithASentence) {
     MakeClip("clip.mkv", 6, "720x576", false, m_dir);
-    const Ran made =
-        Calc({"--media", "DVD", "--size", "12", "--unit", "MB", "--free", "0", "--make", "out",
-              "--source", "clip.mkv"},
-             m_dir, m_dir, {.environment = {}, .fileSizeLimit = 1024 * 1024, .pipeOut = false});
+    const Ran made = Calc({"--media", "DVD", "--size", "12", "--unit", "MB", "--free", "0",
+                           "--make", "out", "--source", "clip.mkv"},
+                          m_dir, m_dir, {.environment = {}, .fileSizeLimit = 1024 * 1024});
     EXPECT_EQ(made.code, 1) << made.err;
     EXPECT_NE(made.err.find("Could not finish pass 2 of 'clip.mkv'"), std::string::npos)
         << made.err;
@@ -584,8 +519,7 @@ TEST_F(MakeEncode, MissingFfmpegIsNamed) {
     const Ran made =
         Calc({"--media", "DVD", "--size", "12", "--unit", "MB", "--free", "0", "--make", "out",
               "--source", "clip.mkv"},
-             m_dir, m_dir,
-             {.environment = {{"PATH", bin.string()}}, .fileSizeLimit = {}, .pipeOut = false});
+             m_dir, m_dir, {.environment = {{"PATH", bin.string()}}, .fileSizeLimit = {}});
     EXPECT_EQ(made.code, 1) << made.err;
     EXPECT_NE(made.err.find("pass 1 of 'clip.mkv': ffmpeg was not found"), std::string::npos)
         << made.err;

@@ -14,6 +14,7 @@
 #include "calc/Media.h"
 #include "handoff/CheckFit.h"
 #include "handoff/Ffmpeg.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -209,14 +210,9 @@ TEST(ShellQuote, ARealShellReadsBackEveryWord) {
     for (const std::string &word : words) {
         line += " " + handoff::ShellQuote(word);
     }
-    FILE *shell = ::popen(line.c_str(), "r");  // runs /bin/sh -c LINE
-    ASSERT_NE(shell, nullptr);
-    std::string output;
-    char buffer[256];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) {
-        output.append(buffer, n);
-    }
-    ASSERT_EQ(::pclose(shell), 0);
+    const testsupport::Ran shell = testsupport::RunShell(line);
+    ASSERT_EQ(shell.code, 0) << shell.err;
+    const std::string &output = shell.out;
     Arguments back;
     for (std::size_t start = 0, end; (end = output.find('\0', start)) != std::string::npos;
          start = end + 1) {

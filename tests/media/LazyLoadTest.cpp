@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <array>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "media/Reader.h"
+#include "tests/support/Programs.h"
 #include "text/Translate.h"
 
 #ifdef DISCPLAN_LAZY_WINDOW
@@ -46,16 +46,13 @@ std::string ReadWhole(const fs::path &path) {
 // The program with an empty environment but for `environment`, its streams kept apart.
 Ran RunProgram(const std::string &program, const std::string &environment,
                const std::string &args) {
-    const fs::path scratch = fs::temp_directory_path() / ("lazyload-" + std::to_string(getpid()));
-    fs::create_directories(scratch);
-    const fs::path out = scratch / "out";
-    const fs::path err = scratch / "err";
-    const std::string command = "env -i " + environment + " '" + program + "' " + args + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    Ran run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(out), ReadWhole(err)};
-    fs::remove_all(scratch);
-    return run;
+    testsupport::RunOptions options;
+    options.clearEnvironment = true;
+    options.environment = testsupport::Settings(environment);
+    testsupport::Arguments arguments = testsupport::Words(args);
+    arguments.insert(arguments.begin(), program);
+    const testsupport::Ran ran = testsupport::RunProgram(arguments, options);
+    return {ran.exited ? ran.code : -1, ran.out, ran.err};
 }
 
 Ran RunCalc(const std::string &environment, const std::string &args) {

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +38,7 @@
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"
 #include "media/Reader.h"
+#include "tests/support/Programs.h"
 #include "tests/support/UiTest.h"
 #include "tests/ui/set/SetControls.h"
 #include "text/Translate.h"
@@ -207,15 +207,7 @@ TEST_F(DiscSetTest, AgreesWithTheCommandsSetPlan) {
     Open();
     const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
     discplan::EnsureDiscSetWindow()->SetFiles(files);
-    Get<QSpinBox>(Set(), "discsBox")->setValue(2);
-    QStringList arguments{"--media", "DVD", "--discs", "2", "--json", "--set"};
-    for (const std::string &file : files) {
-        arguments << QString::fromStdString(file);
-    }
-    QProcess calc;
-    calc.start(QStringLiteral(DISCPLAN_CALC_EXE), arguments);
-    ASSERT_TRUE(calc.waitForFinished(60000));
-    const nlohmann::json result = nlohmann::json::parse(calc.readAllStandardOutput().toStdString());
+#include <QProgressBar>
     ASSERT_TRUE(result["ok"].get<bool>()) << result.dump();
     const nlohmann::json &discs = result["set"]["discs"];
     ASSERT_EQ(discs.size(), Set().Pictures().size());
