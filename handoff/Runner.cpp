@@ -35,7 +35,8 @@ std::string Step::Key() const {
     if (title > 0) {
         key += "title" + std::to_string(title) + "-";
     }
-    return key + kKindNames[static_cast<int>(kind)];
+    key += kKindNames[static_cast<int>(kind)];
+    return part.empty() ? key : key + "-" + part;
 }
 
 namespace {

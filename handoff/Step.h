@@ -19,9 +19,11 @@ struct FileToWrite {
 
 struct Step {
     StepKind kind = StepKind::Pass1;
-    int disc = 0;                        // 1-based
-    int title = 0;                       // 1-based index in the whole set; 0 for a disc's own steps
-    std::string titleName;               // the title's file as the user named it, for sentences
+    int disc = 0;           // 1-based
+    int title = 0;          // 1-based index in the whole set; 0 for a disc's own steps
+    std::string titleName;  // the title's file as the user named it, for sentences
+    // Which of a disc's several steps of one kind, e.g. "still-picture"; empty for the only one.
+    std::string part;
     std::vector<std::string> arguments;  // program first; run with execvp, never a shell
     std::vector<std::string> outputs;    // files or folders the step makes, relative to the folder
     std::vector<FileToWrite> writes;     // written inside the folder before the tool runs
@@ -32,7 +34,8 @@ struct Step {
     // reads its progress from that pipe.
     bool progress = false;
 
-    // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author".
+    // A stable name for the step's record, e.g. "disc1-title2-pass2", "disc1-author" or
+    // "disc1-author-still-picture".
     std::string Key() const;
 };
 

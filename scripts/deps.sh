@@ -18,6 +18,7 @@ DISCPLAN_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config gettext libavformat-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
+  mjpegtools
 )
 
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and
@@ -27,7 +28,7 @@ DISCPLAN_RUN_PACKAGES=(
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
   desktop-file-utils appstream dpkg-dev file lintian
-  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils
+  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils mjpegtools
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.
