@@ -13,6 +13,7 @@ namespace {
 using text::Say;
 
 constexpr const char *kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char *kBackground = "0x1b2a49";
 // The end of an MPEG video sequence: ffmpeg's raw MPEG-2 stops without it, and mplex makes
 // nothing of a still that does not end with it.
 constexpr char kSequenceEnd[] = {'\0', '\0', '\x01', '\xb7'};
@@ -42,7 +43,8 @@ Layout LayoutOf(std::size_t choices, TvStandard tv) {
     // The heading takes two rows; a row is 1.5 times the font's size.
     layout.fontSize = std::min(32, usable * 2 / (3 * (layout.rows + 2)));
     const int columnWidth = layout.width * 8 / 10 / layout.columns;
-    // DejaVu Sans averages about 0.6 of its size a character; the number takes four.
+    // A character of DejaVu Sans takes about 0.6 of its size in running text (more in capitals
+    // and wide letters: the rest is clipped at the column's edge); the number takes four.
     const int characters = columnWidth * 10 / (6 * layout.fontSize) - 4;
     layout.mostCharacters = static_cast<std::size_t>(std::max(characters, 4));
     return layout;
@@ -100,35 +102,47 @@ std::string Seconds(double seconds) {
     return error == std::errc() ? std::string(buffer, end) : "0";
 }
 
-// One drawtext filter: the text from a file, drawn as it stands.
-std::string DrawText(const std::string &file, int x, int y, int size, const char *colour) {
-    return std::string("drawtext=fontfile=") + FilterEscaped(kFont) +
+// One line: its text from a file, drawn as it stands, on a strip of the background as wide as
+// its column, so that a name wider than we guessed is clipped at the column's edge rather than
+// run off the area a television shows.
+std::string LineGraph(const std::string &file, int width, int height, const Layout &layout,
+                      const char *colour) {
+    return std::string("color=c=") + kBackground + ":s=" + std::to_string(width) + "x" +
+           std::to_string(height) + ":r=" + layout.rate +
+           ",format=yuv420p,drawtext=fontfile=" + FilterEscaped(kFont) +
            ":textfile=" + FilterEscaped(file) + ":expansion=none:fontcolor=" + colour +
-           ":fontsize=" + std::to_string(size) + ":x=" + std::to_string(x) +
-           ":y=" + std::to_string(y);
+           ":fontsize=" + std::to_string(layout.fontSize) + ":x=0:y=0";
 }
 
-// The list's lines as files in the folder and the filter that draws them.
-std::string ListFilter(const std::vector<std::string> &lines, const Layout &layout,
-                       const std::string &folder, std::vector<FileToWrite> &writes) {
+// The list's lines as files in the folder and the filter graph that draws them; its picture
+// is the pad "list".
+std::string ListGraph(const std::vector<std::string> &lines, const Layout &layout,
+                      const std::string &folder, std::vector<FileToWrite> &writes) {
     const int left = layout.width / 10;
     const int top = layout.height / 10;
     const int row = layout.fontSize * 3 / 2;
     const int columnWidth = layout.width * 8 / 10 / layout.columns;
-    std::string filter = "format=yuv420p";
+    std::string graph = std::string("color=c=") + kBackground +
+                        ":s=" + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
+                        ":r=" + layout.rate + ",format=yuv420p[l]";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string file = folder + "/still-line-" + std::to_string(i) + ".txt";
         writes.push_back({file, lines[i]});
         int x = left;
         int y = top;
+        int width = layout.width * 8 / 10;
         if (i > 0) {
             const int choice = static_cast<int>(i - 1);
             x += (choice / layout.rows) * columnWidth;
             y += (2 + choice % layout.rows) * row;
+            width = columnWidth;
         }
-        filter += "," + DrawText(file, x, y, layout.fontSize, i == 0 ? "0xffd76e" : "white");
+        const std::string n = std::to_string(i);
+        graph += ";" + LineGraph(file, width, row, layout, i == 0 ? "0xffd76e" : "white") + "[t" +
+                 n + "];[l][t" + n + "]overlay=x=" + std::to_string(x) + ":y=" + std::to_string(y) +
+                 (i + 1 == lines.size() ? "[list]" : "[l]");
     }
-    return filter;
+    return graph;
 }
 
 }  // namespace
@@ -201,17 +215,14 @@ std::vector<Step> StillSteps(int disc, const std::string &folder,
                         SvcdListLine(tracks[i].name, layout.mostCharacters));
     }
     Step picture{StepKind::Author, disc, 0, {}, "still-picture", {}, {}, {}, 0, false};
-    const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height);
     const std::string drawn = folder + "/still-picture.m2v";
     picture.arguments = {"ffmpeg",
                          "-nostdin",
                          "-n",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "color=c=0x1b2a49:s=" + size + ":r=" + layout.rate,
-                         "-vf",
-                         ListFilter(lines, layout, folder, picture.writes),
+                         "-filter_complex",
+                         ListGraph(lines, layout, folder, picture.writes),
+                         "-map",
+                         "[list]",
                          "-frames:v",
                          "1",
                          "-c:v",
