@@ -19,11 +19,9 @@ struct FileToWrite {
 
 struct Step {
     StepKind kind = StepKind::Pass1;
-    int disc = 0;           // 1-based
-    int title = 0;          // 1-based index in the whole set; 0 for a disc's own steps
-    std::string titleName;  // the title's file as the user named it, for sentences
-    // Which of a disc's several steps of one kind, e.g. "still-picture"; empty for the only one.
-    std::string part;
+    int disc = 0;                        // 1-based
+    int title = 0;                       // 1-based index in the whole set; 0 for a disc's own steps
+    std::string titleName;               // the title's file as the user named it, for sentences
     std::vector<std::string> arguments;  // program first; run with execvp, never a shell
     std::vector<std::string> outputs;    // files or folders the step makes, relative to the folder
     std::vector<FileToWrite> writes;     // written inside the folder before the tool runs
@@ -33,6 +31,8 @@ struct Step {
     // The tool is ffmpeg: it gets "-progress pipe:3" after the program name, and the runner
     // reads its progress from that pipe.
     bool progress = false;
+    // Which of a disc's several steps of one kind, e.g. "still-picture"; empty for the only one.
+    std::string part;
 
     // A stable name for the step's record, e.g. "disc1-title2-pass2", "disc1-author" or
     // "disc1-author-still-picture".

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "text/Message.h"
 
@@ -198,6 +199,15 @@ std::vector<double> SvcdEntries(const SvcdTrack &track, std::size_t most) {
 
 namespace {
 
+// A step of the disc's own, not of a title.
+Step DiscStep(StepKind kind, int disc, std::string part) {
+    Step step;
+    step.kind = kind;
+    step.disc = disc;
+    step.part = std::move(part);
+    return step;
+}
+
 std::vector<Step> StillSteps(int disc, const std::string &folder,
                              const std::vector<SvcdTrack> &tracks, TvStandard tv,
                              const std::string &still) {
@@ -214,7 +224,7 @@ std::vector<Step> StillSteps(int disc, const std::string &folder,
         lines.push_back(std::to_string(i + 2) + "  " +
                         SvcdListLine(tracks[i].name, layout.mostCharacters));
     }
-    Step picture{StepKind::Author, disc, 0, {}, "still-picture", {}, {}, {}, 0, false};
+    Step picture = DiscStep(StepKind::Author, disc, "still-picture");
     const std::string drawn = folder + "/still-picture.m2v";
     picture.arguments = {"ffmpeg",
                          "-nostdin",
@@ -241,7 +251,7 @@ std::vector<Step> StillSteps(int disc, const std::string &folder,
     picture.outputs = {drawn};
 
     // The same bytes with the sequence's end after them.
-    Step ended{StepKind::Author, disc, 0, {}, "still-end", {}, {}, {}, 0, false};
+    Step ended = DiscStep(StepKind::Author, disc, "still-end");
     const std::string end = folder + "/still-end.bin";
     const std::string whole = folder + "/still.m2v";
     ended.writes = {{end, std::string(kSequenceEnd, sizeof kSequenceEnd)}};
@@ -250,7 +260,7 @@ std::vector<Step> StillSteps(int disc, const std::string &folder,
         "-map",   "0",        "-c", "copy", "-f",   "data", whole};
     ended.outputs = {whole};
 
-    Step muxed{StepKind::Author, disc, 0, {}, "still", {}, {}, {}, 0, false};
+    Step muxed = DiscStep(StepKind::Author, disc, "still");
     muxed.arguments = {"mplex", "-f", "7", "-o", still, whole};
     muxed.outputs = {still};
     return {picture, ended, muxed};
@@ -339,7 +349,7 @@ SvcdNavigation SvcdNavigationOf(int disc, const std::string &folder,
 
 Step SvcdImageStep(int disc, const SvcdNavigation &navigation, const std::string &bin,
                    const std::string &cue) {
-    Step step{StepKind::Image, disc, 0, {}, {}, {}, {}, {}, 0, false};
+    Step step = DiscStep(StepKind::Image, disc, {});
     step.writes = {{navigation.xmlFile, navigation.xml}};
     step.arguments = {"vcdxbuild", "-c", cue, "-b", bin, "--", navigation.xmlFile};
     step.outputs = {bin, cue};
