@@ -208,10 +208,8 @@ Step DiscStep(StepKind kind, int disc, std::string part) {
     return step;
 }
 
-std::vector<Step> StillSteps(int disc, const std::string &folder,
-                             const std::vector<SvcdTrack> &tracks, TvStandard tv,
-                             const std::string &still) {
-    const Layout layout = LayoutOf(tracks.size() + 1, tv);
+// The list's lines: its heading, then each choice with its number.
+std::vector<std::string> ListLines(const std::vector<SvcdTrack> &tracks, const Layout &layout) {
     const std::size_t headingCharacters =
         static_cast<std::size_t>(layout.width * 8 / 10 * 10 / (6 * layout.fontSize));
     std::vector<std::string> lines = {
@@ -224,6 +222,14 @@ std::vector<Step> StillSteps(int disc, const std::string &folder,
         lines.push_back(std::to_string(i + 2) + "  " +
                         SvcdListLine(tracks[i].name, layout.mostCharacters));
     }
+    return lines;
+}
+
+std::vector<Step> StillSteps(int disc, const std::string &folder,
+                             const std::vector<SvcdTrack> &tracks, TvStandard tv,
+                             const std::string &still) {
+    const Layout layout = LayoutOf(tracks.size() + 1, tv);
+    const std::vector<std::string> lines = ListLines(tracks, layout);
     Step picture = DiscStep(StepKind::Author, disc, "still-picture");
     const std::string drawn = folder + "/still-picture.m2v";
     picture.arguments = {"ffmpeg",

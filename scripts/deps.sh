@@ -13,7 +13,8 @@
 # shellcheck disable=SC2034  # the lists are read by name in discplan_packages
 # Build and run the three programs (a packager's build with -DBUILD_TESTING=OFF needs only
 # the first two lines; gettext compiles the catalogues), show the window on a virtual display
-# and keep a screenshot of it, with Qt's own texts in the user's language.
+# and keep a screenshot of it, with Qt's own texts in the user's language; mjpegtools' mplex
+# makes the still of an SVCD's selection list.
 DISCPLAN_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config gettext libavformat-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
@@ -24,7 +25,8 @@ DISCPLAN_RUN_PACKAGES=(
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and
 # the Debian package (file and dpkg-dev compute the package's Depends); the UI tests switch
 # Qt's accessibility on through its platform layer (qt6-base-private-dev); the real encodes of
-# discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to.
+# discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to, and an SVCD's
+# selection list authored with its still.
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
   desktop-file-utils appstream dpkg-dev file lintian
