@@ -15,23 +15,23 @@
 # the first two lines; gettext compiles the catalogues), show the window on a virtual display
 # and keep a screenshot of it, with Qt's own texts in the user's language; the DVD reader builds
 # with libdvdnav's and libdvdread's headers and loads the libraries themselves when it reads a
-# disc.
+# disc; mjpegtools' mplex makes the still of an SVCD's selection list.
 DISCPLAN_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config gettext iso-codes libavformat-dev libdvdnav-dev libdvdread-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
-  libdvdnav4 libdvdread8
+  libdvdnav4 libdvdread8 mjpegtools
 )
 
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and
 # the Debian package (file and dpkg-dev compute the package's Depends); the UI tests switch
 # Qt's accessibility on through its platform layer (qt6-base-private-dev); the real encodes of
 # discplan-calc --ffmpeg and the authored DVD image that --check-fit is held to, and lsdvd beside
-# the DVD reader.
+# the DVD reader, and an SVCD's selection list authored with its still.
 DISCPLAN_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format qt6-base-private-dev
   desktop-file-utils appstream dpkg-dev file lintian
-  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils lsdvd
+  ffmpeg dvdauthor genisoimage vcdimager xorriso libxml2-utils lsdvd mjpegtools
 )
 
 # The 64-bit ARM cross build of ./test: compiler, C library and the emulator that runs it.

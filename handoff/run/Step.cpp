@@ -16,7 +16,8 @@ std::string Step::Key() const {
     if (kind == StepKind::Menu && !outputs.empty()) {
         return key + std::filesystem::path(outputs.front()).stem().string();
     }
-    return key + kKindNames[static_cast<int>(kind)];
+    key += kKindNames[static_cast<int>(kind)];
+    return part.empty() ? key : key + "-" + part;
 }
 
 }  // namespace handoff

@@ -36,9 +36,12 @@ struct Step {
     // A pass's video bitrate in bits per second, from which its "-b:v" argument was made; 0 for
     // the steps that encode nothing.
     std::int64_t bitrateBps = 0;
+    // Which of a disc's several steps of one kind, e.g. "still-picture"; empty for the only one.
+    std::string part;
 
-    // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author"; a menu's
-    // steps, several a disc, are told apart by their first output: "disc1-menu-2-still".
+    // A stable name for the step's record, e.g. "disc1-title2-pass2", "disc1-author" or
+    // "disc1-author-still-picture"; a menu's steps, several a disc, are told apart by their first
+    // output: "disc1-menu-2-still".
     std::string Key() const;
 };
 
