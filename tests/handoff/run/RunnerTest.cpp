@@ -122,10 +122,10 @@ class RunnerTest : public ::testing::Test {
 
 TEST(StepTest, KeysNameDiscTitleKindAndPart) {
     const std::vector<std::pair<Step, std::string>> cases{
-        {Step{StepKind::Pass1, 1, 2, "a.mkv", {}, {}, {}, 0, false, 0}, "disc1-title2-pass1"},
-        {Step{StepKind::Pass2, 2, 12, "a.mkv", {}, {}, {}, 0, false, 0}, "disc2-title12-pass2"},
-        {Step{StepKind::Author, 3, 0, "", {}, {}, {}, 0, false, 0}, "disc3-author"},
-        {Step{StepKind::Image, 1, 0, "", {}, {}, {}, 0, false, 0}, "disc1-image"},
+        {Step{StepKind::Pass1, 1, 2, "a.mkv", {}, {}, {}, 0, false, 0, {}}, "disc1-title2-pass1"},
+        {Step{StepKind::Pass2, 2, 12, "a.mkv", {}, {}, {}, 0, false, 0, {}}, "disc2-title12-pass2"},
+        {Step{StepKind::Author, 3, 0, "", {}, {}, {}, 0, false, 0, {}}, "disc3-author"},
+        {Step{StepKind::Image, 1, 0, "", {}, {}, {}, 0, false, 0, {}}, "disc1-image"},
         {Step{StepKind::Author, 1, 0, "", {}, {}, {}, 0, false, 0, "still"}, "disc1-author-still"},
     };
     for (const auto &[step, key] : cases) {

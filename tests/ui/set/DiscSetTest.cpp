@@ -207,7 +207,15 @@ TEST_F(DiscSetTest, AgreesWithTheCommandsSetPlan) {
     Open();
     const std::vector<std::string> files{File("dvd.mpg"), File("part2.mpg"), File("ac3.mkv")};
     discplan::EnsureDiscSetWindow()->SetFiles(files);
-#include <QProgressBar>
+    Get<QSpinBox>(Set(), "discsBox")->setValue(2);
+    testsupport::Arguments arguments{DISCPLAN_CALC_EXE, "--media", "DVD", "--discs", "2",
+                                     "--json",          "--set"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    testsupport::RunOptions bounded;
+    bounded.bound = std::chrono::seconds(60);
+    const testsupport::Ran calc = testsupport::RunProgram(arguments, bounded);
+    ASSERT_TRUE(calc.endedByItself);
+    const nlohmann::json result = nlohmann::json::parse(calc.out);
     ASSERT_TRUE(result["ok"].get<bool>()) << result.dump();
     const nlohmann::json &discs = result["set"]["discs"];
     ASSERT_EQ(discs.size(), Set().Pictures().size());
@@ -504,7 +512,7 @@ TEST(RunFailures, SayTheSystemsDetailAfterASentenceOfTheirOwn) {
     const std::filesystem::filesystem_error pathless("cannot read",
                                                      std::make_error_code(std::errc::io_error));
     const std::system_error system(std::make_error_code(std::errc::no_space_on_device));
-    const handoff::RunError own("Could not run ffmpeg: it ended with status 1.");
+    const handoff::RunError own(text::Verbatim("Could not run ffmpeg: it ended with status 1."));
     const std::runtime_error other("basic_string::_M_create");
     struct Case {
         const std::exception *failure;
