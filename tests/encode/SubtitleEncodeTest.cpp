@@ -23,7 +23,11 @@ using encodetest::Arguments;
 using encodetest::ReadAll;
 using handoff::SubtitleTrack;
 
-const fs::path kWork = fs::path(DISCPLAN_ENCODE_WORK) / "subtitles";
+// Each test in a folder of its own: ctest runs them side by side.
+fs::path &Work() {
+    static fs::path folder;
+    return folder;
+}
 
 // The source's cues: English as SubRip, German as ASS.
 const std::vector<std::pair<double, double>> kEnglish{{0.5, 1.5}, {2.0, 3.0}, {3.5, 4.5}};
@@ -36,7 +40,7 @@ void Write(const fs::path &path, const std::string &text) {
 encodetest::Ran Tool(const Arguments &arguments) {
     // dvdauthor asks for the standard of a disc without menus.
     const encodetest::Ran ran =
-        encodetest::RunProgram(arguments, kWork, kWork, {{"VIDEO_FORMAT", "PAL"}});
+        encodetest::RunProgram(arguments, Work(), Work(), {{"VIDEO_FORMAT", "PAL"}});
     EXPECT_EQ(ran.code, 0) << arguments[0] << ": " << ran.err;
     return ran;
 }
@@ -44,13 +48,13 @@ encodetest::Ran Tool(const Arguments &arguments) {
 // A step of the hand-off run in the work folder, its standard input and output as it says.
 void RunStep(const handoff::Step &step) {
     for (const handoff::FileToWrite &file : step.writes) {
-        Write(kWork / file.name, file.text);
+        Write(Work() / file.name, file.text);
     }
     const pid_t child = ::fork();
     if (child == 0) {
         const std::string in = step.standardInput.empty() ? "/dev/null" : step.standardInput;
         const std::string out = step.standardOutput.empty() ? "/dev/null" : step.standardOutput;
-        if (::chdir(kWork.c_str()) != 0) {
+        if (::chdir(Work().c_str()) != 0) {
             ::_exit(126);
         }
         const int i = ::open(in.c_str(), O_RDONLY);
@@ -70,7 +74,7 @@ void RunStep(const handoff::Step &step) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << step.arguments[0] << ": " << ReadAll(kWork / ".step.err");
+        << step.arguments[0] << ": " << ReadAll(Work() / ".step.err");
 }
 
 std::string Clock(double seconds, char fraction) {
@@ -87,7 +91,7 @@ void MakeClip() {
                Clock(kEnglish[i].second, ',') + "0\n<i>Line " + std::to_string(i + 1) +
                "</i> in English\n\n";
     }
-    Write(kWork / "en.srt", srt);
+    Write(Work() / "en.srt", srt);
     std::string ass =
         "[Script Info]\nScriptType: v4.00+\nPlayResX: 720\nPlayResY: 576\n\n[V4+ Styles]\n"
         "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment\n"
@@ -97,7 +101,7 @@ void MakeClip() {
         ass += "Dialogue: 0," + Clock(kGerman[i].first, '.') + "," + Clock(kGerman[i].second, '.') +
                ",Default,,0,0,0,,{\\an8}Größe " + std::to_string(i + 1) + "\n";
     }
-    Write(kWork / "de.ass", ass);
+    Write(Work() / "de.ass", ass);
     Tool({"ffmpeg",
           "-nostdin",
           "-v",
@@ -185,7 +189,7 @@ std::size_t Drawn(const std::string &vob, int stream) {
               "[v]",      "-f",
               "rawvideo", "-pix_fmt",
               "gray",     to});
-        return ReadAll(kWork / to);
+        return ReadAll(Work() / to);
     };
     const std::string with =
         frames("[0:v:0][0:s:" + std::to_string(stream) + "]overlay,fps=5[v]", "with.raw");
@@ -207,9 +211,11 @@ std::size_t Drawn(const std::string &vob, int stream) {
 
 class SubtitleDisc : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        fs::remove_all(kWork);
-        fs::create_directories(kWork);
+    void SetUp() override {
+        Work() = fs::path(DISCPLAN_ENCODE_WORK) / "subtitles" /
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(Work());
+        fs::create_directories(Work());
         MakeClip();
     }
 };
@@ -221,7 +227,7 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     title.disc = 1;
     title.title = 1;
     title.titleName = "clip.mkv";
-    title.input = (kWork / "clip.mkv").string();
+    title.input = (Work() / "clip.mkv").string();
     title.mpeg = "title.mpg";
     title.pictureMs = 6000;
     const std::vector<SubtitleTrack> kept{{0, SubtitleTrack::Kind::SubRip, "en", false, false},
@@ -232,8 +238,8 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
             RunStep(*work.step);
         } else {
             const handoff::CleanedSrt cleaned = handoff::CleanSrt(
-                ReadAll(kWork / work.rewrite->from), {work.rewrite->pictureEndMs, 40, 3});
-            Write(kWork / work.rewrite->to, cleaned.text);
+                ReadAll(Work() / work.rewrite->from), {work.rewrite->pictureEndMs, 40, 3});
+            Write(Work() / work.rewrite->to, cleaned.text);
         }
     }
     std::string xml =
@@ -243,11 +249,11 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
         xml += line;
     }
     xml += "<pgc><vob file=\"" + subtitles.mpeg + "\"/></pgc></titles></titleset></dvdauthor>\n";
-    Write(kWork / "dvdauthor.xml", xml);
+    Write(Work() / "dvdauthor.xml", xml);
     Tool({"dvdauthor", "-x", "dvdauthor.xml"});
     Tool({"genisoimage", "-quiet", "-dvd-video", "-o", "disc.iso", "dvd"});
 
-    const disc::DvdInfo info = disc::ReadDvd((kWork / "disc.iso").string());
+    const disc::DvdInfo info = disc::ReadDvd((Work() / "disc.iso").string());
     ASSERT_EQ(info.titleSets.size(), 1u);
     const std::vector<disc::Subpicture> &streams = info.titleSets[0].subpictures;
     ASSERT_EQ(streams.size(), 2u);
@@ -266,6 +272,56 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     }
     EXPECT_GT(Drawn(vob, 0), 1000u);
     EXPECT_GT(Drawn(vob, 1), 1000u);
+}
+
+// SVCD pictures (480 x 576) with and without a track drawn in, both at `seconds`.
+std::size_t BurnedDifference(const std::vector<std::string> &burn, double seconds) {
+    Arguments with{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", "clip.mkv"};
+    with.insert(with.end(), burn.begin(), burn.end());
+    Arguments without{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", "clip.mkv"};
+    for (Arguments *pass : {&with, &without}) {
+        pass->insert(pass->end(), {"-map", "0:v:0", "-target", "pal-svcd", "-c:v", "rawvideo",
+                                   "-ss", std::to_string(seconds), "-frames:v", "1", "-f",
+                                   "rawvideo", "-pix_fmt", "gray"});
+    }
+    with.push_back("burned.raw");
+    without.push_back("plain.raw");
+    Tool(with);
+    Tool(without);
+    const std::string a = ReadAll(Work() / "burned.raw");
+    const std::string b = ReadAll(Work() / "plain.raw");
+    EXPECT_EQ(a.size(), 480u * 576u);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        differ += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                           static_cast<unsigned char>(b[i])) > 40;
+    }
+    return differ;
+}
+
+TEST_F(SubtitleDisc, BurnedSubRipIsInTheSvcdPicture) {
+    handoff::DvdSubtitleTitle title;
+    title.disc = 1;
+    title.title = 1;
+    title.titleName = "clip.mkv";
+    title.input = (Work() / "clip.mkv").string();
+    title.mpeg = "svcd.mpg";
+    const handoff::Burn burn =
+        handoff::BurnSteps(title, {0, SubtitleTrack::Kind::SubRip, "en", false, false});
+    ASSERT_TRUE(burn.extract);
+    RunStep(*burn.extract);
+    // Inside the first English cue, and after the last one.
+    EXPECT_GT(BurnedDifference(burn.arguments, 1.0), 1000u);
+    EXPECT_EQ(BurnedDifference(burn.arguments, 5.5), 0u);
+}
+
+TEST_F(SubtitleDisc, FilterGraphNamesWithQuotesColonsCommasAndBrackets) {
+    // The steps use plain names of their own; the escaping holds for any name all the same.
+    const std::string hostile = "it's a:b,c[1];d.srt";
+    fs::copy_file(Work() / "en.srt", Work() / hostile, fs::copy_options::overwrite_existing);
+    EXPECT_GT(
+        BurnedDifference({"-vf", "subtitles=filename=" + handoff::FilterGraphValue(hostile)}, 1.0),
+        1000u);
 }
 
 }  // namespace
