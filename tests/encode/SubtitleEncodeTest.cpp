@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -322,6 +323,28 @@ TEST_F(SubtitleDisc, FilterGraphNamesWithQuotesColonsCommasAndBrackets) {
     EXPECT_GT(
         BurnedDifference({"-vf", "subtitles=filename=" + handoff::FilterGraphValue(hostile)}, 1.0),
         1000u);
+}
+
+TEST_F(SubtitleDisc, MatroskaDataDiscKeepsBothTracksAsTextWithLanguagesAndFlags) {
+    const std::vector<SubtitleTrack> kept{{0, SubtitleTrack::Kind::SubRip, "en", false, false},
+                                          {1, SubtitleTrack::Kind::Ass, "de", true, false}};
+    const handoff::DataDiscSubtitles subtitles =
+        handoff::DataDiscSubtitleArguments(handoff::Codec::H264, "clip.mkv", kept);
+    EXPECT_TRUE(subtitles.warnings.empty());
+    Arguments encode{"ffmpeg",   "-nostdin", "-v",        "error", "-y",    "-i",
+                     "clip.mkv", "-map",     "0:v:0",     "-map",  "0:a:0", "-c:v",
+                     "libx264",  "-preset",  "ultrafast", "-c:a",  "aac"};
+    encode.insert(encode.end(), subtitles.arguments.begin(), subtitles.arguments.end());
+    encode.push_back("data.mkv");
+    Tool(encode);
+    const auto streams = Tool({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+                               "stream=codec_name:stream_tags=language:stream_disposition=forced",
+                               "-of", "csv=p=0", "data.mkv"});
+    EXPECT_EQ(streams.out, "subrip,0,eng\nass,1,ger\n");
+    const auto cues = Tool({"ffprobe", "-v", "error", "-select_streams", "s", "-show_entries",
+                            "packet=stream_index", "-of", "csv=p=0", "data.mkv"});
+    EXPECT_EQ(std::count(cues.out.begin(), cues.out.end(), '\n'),
+              static_cast<long>(kEnglish.size() + kGerman.size()));
 }
 
 }  // namespace
