@@ -34,8 +34,8 @@ struct Step {
     // Files, relative to the folder, that the tool reads as its standard input and writes as
     // its standard output (spumux works as a filter); empty: /dev/null and the runner's own
     // pipe.
-    std::string standardInput;
-    std::string standardOutput;
+    std::string standardInput = {};
+    std::string standardOutput = {};
 
     // A stable name for the step's record, e.g. "disc1-title2-pass2" or "disc1-author".
     std::string Key() const;

@@ -149,6 +149,36 @@ DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
     return out;
 }
 
+std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
+                                            const SubtitleTrack &track, std::size_t cuesLeft,
+                                            std::size_t dropped, std::size_t shortened) {
+    std::vector<text::Message> warnings;
+    const text::Message name = TrackName(title, track);
+    if (cuesLeft == 0) {
+        warnings.push_back(
+            // TRANSLATORS: %1 names a subtitle track (title, number, language).
+            Say("%1 has nothing to show within the picture's running time and is "
+                "left out",
+                {name}));
+    }
+    if (dropped > 0) {
+        warnings.push_back(text::SayPlural(
+            // TRANSLATORS: %1 names a subtitle track (title, number, language); %2 is a number.
+            "%1: %2 subtitle was left out: it was empty or outside the picture's running time",
+            "%1: %2 subtitles were left out: they were empty or outside the picture's running "
+            "time",
+            dropped, {name, Verbatim(std::to_string(dropped))}));
+    }
+    if (shortened > 0) {
+        warnings.push_back(text::SayPlural(
+            // TRANSLATORS: %1 names a subtitle track (title, number, language); %2 is a number.
+            "%1: %2 subtitle was shortened to end before the next one or the picture's end",
+            "%1: %2 subtitles were shortened to end before the next one or the picture's end",
+            shortened, {name, Verbatim(std::to_string(shortened))}));
+    }
+    return warnings;
+}
+
 std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard) {
     const bool pal = standard == TvStandard::Pal;
     // The title-safe area leaves a tenth of the picture on each side; 28 points at 576 lines

@@ -47,6 +47,13 @@ struct SrtRewrite {
     std::int64_t pictureEndMs = 0;
 };
 
+// What the cleaning of a track changed, as warnings naming the title and the track. A track
+// with no cue left is best left out (its spumux step and its <subpicture> line dropped): spumux
+// refuses an empty file.
+std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
+                                            const SubtitleTrack &track, std::size_t cuesLeft,
+                                            std::size_t dropped, std::size_t shortened);
+
 // One thing to do, in order: a tool's step or a rewrite.
 struct SubtitleWork {
     std::optional<Step> step;

@@ -75,17 +75,17 @@ DataDiscSubtitles DataDiscSubtitleArguments(Codec codec, std::string_view titleN
                  [](const SubtitleTrack &track) { return IsText(track.kind); });
     const text::Message title = Say("'%1'", {Verbatim(std::string(titleName))});
     if (codec == Codec::Mpeg4 && !kept.empty()) {
-        // TRANSLATORS: %1 is a title's file name in quotes; --burn-subtitles is an option's
-        // name, kept as it stands.
         out.warnings.push_back(
+            // TRANSLATORS: %1 is a title's file name in quotes; --burn-subtitles is an option's
+            // name, kept as it stands.
             Say("%1: an AVI file carries no subtitles; --burn-subtitles "
                 "draws one track into the picture",
                 {title}));
         return out;
     }
     if (text.size() < kept.size()) {
-        // TRANSLATORS: %1 is a title's file name in quotes.
         out.warnings.push_back(
+            // TRANSLATORS: %1 is a title's file name in quotes.
             Say("%1: picture subtitles are left out of the Matroska file", {title}));
     }
     for (std::size_t i = 0; i < text.size(); ++i) {

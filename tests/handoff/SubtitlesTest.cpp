@@ -266,6 +266,23 @@ TEST(DvdSubtitleSteps, ChainsOneSpumuxPerTextStreamAfterTheCarriedPictures) {
               (std::vector<std::string>{"-map", "0:s:1", "-c:s", "copy"}));
 }
 
+TEST(DvdSubtitleSteps, CleaningWarningsNameTheTitleAndTrack) {
+    const SubtitleTrack track{4, Kind::SubRip, "de", false, false};
+    const CleanedSrt cleaned = CleanSrt(Cue("00:00:01,000", "00:00:03,000", "a") +
+                                            Cue("00:00:02,000", "00:02:00,000", "b") +
+                                            Cue("00:05:00,000", "00:05:01,000", "stray"),
+                                        {60000, 40, 3});
+    const auto warnings =
+        CleaningWarnings(Title(), track, cleaned.cues.size(), cleaned.dropped, cleaned.shortened);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].English(),
+              "'a 'film'.mkv', subtitle track 5 (de): 1 subtitle was left out: it was empty or "
+              "outside the picture's running time");
+    EXPECT_NE(warnings[1].English().find("2 subtitles were shortened"), std::string::npos);
+    EXPECT_EQ(CleaningWarnings(Title(), track, 0, 3, 0).size(), 2u);
+    EXPECT_TRUE(CleaningWarnings(Title(), track, 5, 0, 0).empty());
+}
+
 TEST(DvdSubtitleSteps, PictureSubtitlesOfAnotherStandardAreLeftOut) {
     DvdSubtitleTitle title = Title();
     title.sourceStandard = TvStandard::Ntsc;
