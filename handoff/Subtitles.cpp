@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "handoff/SubtitleChoice.h"
 
 namespace handoff {
 

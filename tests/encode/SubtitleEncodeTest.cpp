@@ -273,6 +273,27 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     }
     EXPECT_GT(Drawn(vob, 0), 1000u);
     EXPECT_GT(Drawn(vob, 1), 1000u);
+
+    // Those DVD pictures as a source's tracks are carried over by the encode as they are.
+    Tool({"ffmpeg", "-nostdin",    "-v",    "error", "-y",  "-analyzeduration",
+          "100M",   "-probesize",  "100M",  "-i",    vob,   "-map",
+          "0:v:0",  "-map",        "0:a:0", "-map",  "0:s", "-c",
+          "copy",   "pictures.mkv"});
+    title.input = (Work() / "pictures.mkv").string();
+    const std::vector<SubtitleTrack> pictures{
+        {0, SubtitleTrack::Kind::DvdPicture, "en", false, false},
+        {1, SubtitleTrack::Kind::DvdPicture, "de", true, false}};
+    Arguments encode{"ffmpeg",       "-nostdin", "-v",    "error", "-y",   "-i",
+                     "pictures.mkv", "-map",     "0:v:0", "-map",  "0:a:0"};
+    for (const std::string &argument : handoff::Pass2SubtitleArguments(title, pictures)) {
+        encode.push_back(argument);
+    }
+    encode.insert(encode.end(), {"-target", "pal-dvd", "-b:v", "3000k", "carried.mpg"});
+    Tool(encode);
+    EXPECT_TRUE(handoff::DvdSubtitleSteps(title, pictures).work.empty());
+    EXPECT_EQ(Decoded("carried.mpg", 0).times.size(), kEnglish.size());
+    EXPECT_EQ(Decoded("carried.mpg", 1).times.size(), kGerman.size());
+    EXPECT_GT(Drawn("carried.mpg", 1), 1000u);
 }
 
 // SVCD pictures (480 x 576) with and without a track drawn in, both at `seconds`.
