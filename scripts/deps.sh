@@ -20,7 +20,7 @@ DISCPLAN_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config gettext iso-codes libavformat-dev libdvdnav-dev libdvdread-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick fonts-liberation fonts-dejavu-core qt6-translations-l10n
-  libdvdnav4 libdvdread8 mjpegtools
+  libdvdnav4 libdvdread8 mjpegtools fonts-wqy-zenhei
 )
 
 # The tests and benchmarks, and the checks of the desktop entry, the AppStream metainfo and

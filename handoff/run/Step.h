@@ -37,7 +37,12 @@ struct Step {
     // the steps that encode nothing.
     std::int64_t bitrateBps = 0;
     // Which of a disc's several steps of one kind, e.g. "still-picture"; empty for the only one.
-    std::string part;
+    std::string part = {};
+    // Files, relative to the folder, that the tool reads as its standard input and writes as
+    // its standard output (spumux works as a filter); empty: /dev/null and the runner's own
+    // pipe.
+    std::string standardInput = {};
+    std::string standardOutput = {};
 
     // A stable name for the step's record, e.g. "disc1-title2-pass2", "disc1-author" or
     // "disc1-author-still-picture"; a menu's steps, several a disc, are told apart by their first

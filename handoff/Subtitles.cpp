@@ -1,0 +1,237 @@
+#include "handoff/Subtitles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+
+namespace handoff {
+
+using text::Say;
+using text::Verbatim;
+
+namespace {
+
+using Kind = SubtitleTrack::Kind;
+
+std::string Stem(const std::string &mpeg) {
+    const auto dot = mpeg.rfind('.');
+    const auto slash = mpeg.rfind('/');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+               ? mpeg
+               : mpeg.substr(0, dot);
+}
+
+text::Message TrackName(const DvdSubtitleTitle &title, const SubtitleTrack &track) {
+    // TRANSLATORS: %1 is a title's file name in quotes; %2 counts the file's subtitle tracks
+    // from 1; %3 is the track's language code (de) or a question mark.
+    return Say("%1, subtitle track %2 (%3)", {Say("'%1'", {Verbatim(title.titleName)}),
+                                              Verbatim(std::to_string(track.streamIndex + 1)),
+                                              Verbatim(track.language.value_or("?"))});
+}
+
+Step TitleStep(const DvdSubtitleTitle &title) {
+    Step step;
+    step.kind = StepKind::Pass2;
+    step.disc = title.disc;
+    step.title = title.title;
+    step.titleName = title.titleName;
+    step.seconds = static_cast<double>(title.pictureMs) / 1000;
+    return step;
+}
+
+// ffmpeg writing one subtitle track of the source to a file of ours as `codec`.
+Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const char *codec,
+                 const std::string &to) {
+    Step step = TitleStep(title);
+    step.arguments = {"ffmpeg",
+                      "-nostdin",
+                      "-y",
+                      "-i",
+                      AsFileUrl(title.input),
+                      "-map",
+                      "0:s:" + std::to_string(track.streamIndex),
+                      "-c:s",
+                      codec,
+                      "-f",
+                      codec,
+                      AsFileUrl(to)};
+    step.outputs = {to};
+    step.seconds = 0;
+    return step;
+}
+
+bool CarriedOver(const DvdSubtitleTitle &title, const SubtitleTrack &track) {
+    return track.kind == Kind::DvdPicture && title.sourceStandard == title.standard;
+}
+
+// The text tracks rendered into streams `first`, `first` + 1, ...: each extracted, cleaned
+// and muxed by its own spumux into the MPEG the previous one made.
+void AddTextStreams(const DvdSubtitleTitle &title, const std::vector<SubtitleTrack> &text,
+                    std::size_t first, DvdSubtitles &out) {
+    const std::string stem = Stem(title.mpeg);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string n = std::to_string(first + i);
+        const std::string raw = stem + "-s" + n + ".extracted.srt";
+        const std::string srt = stem + "-s" + n + ".srt";
+        const std::string xml = stem + "-s" + n + ".xml";
+        const std::string mpeg = stem + "-s" + n + ".mpg";
+        out.work.push_back({ExtractStep(title, text[i], "srt", raw), std::nullopt});
+        out.work.push_back({std::nullopt, SrtRewrite{raw, srt, title.pictureMs}});
+        Step mux = TitleStep(title);
+        mux.arguments = {"spumux", "-s", n, xml};
+        mux.writes = {{xml, SpumuxTextXml(srt, text[i], title.standard)}};
+        mux.standardInput = out.mpeg;
+        mux.standardOutput = mpeg;
+        mux.outputs = {mpeg};
+        out.work.push_back({mux, std::nullopt});
+        out.mpeg = mpeg;
+        out.streams.push_back(text[i]);
+    }
+}
+
+bool IsTwoLetters(const std::optional<std::string> &language) {
+    return language && language->size() == 2 &&
+           std::all_of(language->begin(), language->end(),
+                       [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string XmlEscaped(const std::string &text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+    }
+    return out;
+}
+
+}  // namespace
+
+const char *SubtitleFont(const std::optional<std::string> &language) {
+    if (language && (*language == "ja" || *language == "zh" || *language == "ko")) {
+        return "WenQuanYi Zen Hei";
+    }
+    return "DejaVu Sans";
+}
+
+DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
+                              const std::vector<SubtitleTrack> &kept) {
+    DvdSubtitles out;
+    out.mpeg = title.mpeg;
+    std::vector<SubtitleTrack> text;
+    for (const SubtitleTrack &track : kept) {
+        if (out.streams.size() + text.size() >= kMostSubpictureStreams) {
+            out.warnings.push_back(
+                // TRANSLATORS: %1 names a subtitle track (title, number, language).
+                Say("%1 is left out: a DVD title holds at most 32 subtitle streams",
+                    {TrackName(title, track)}));
+        } else if (CarriedOver(title, track)) {
+            out.streams.push_back(track);
+        } else if (IsText(track.kind)) {
+            text.push_back(track);
+        } else {
+            out.warnings.push_back(
+                // TRANSLATORS: %1 names a subtitle track (title, number, language);
+                // --burn-subtitles is an option's name, kept as it stands.
+                Say("%1 is left out: its pictures cannot be put on a DVD as they are; "
+                    "--burn-subtitles draws them into the picture",
+                    {TrackName(title, track)}));
+        }
+    }
+    for (const SubtitleTrack &track : text) {
+        if (track.kind == Kind::Ass) {
+            out.warnings.push_back(
+                // TRANSLATORS: %1 names a subtitle track (title, number, language).
+                Say("%1 keeps its text but not its styling or positions",
+                    {TrackName(title, track)}));
+        }
+    }
+    AddTextStreams(title, text, out.streams.size(), out);
+    return out;
+}
+
+std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
+                                            const SubtitleTrack &track, std::size_t cuesLeft,
+                                            std::size_t dropped, std::size_t shortened) {
+    std::vector<text::Message> warnings;
+    const text::Message name = TrackName(title, track);
+    if (cuesLeft == 0) {
+        warnings.push_back(
+            // TRANSLATORS: %1 names a subtitle track (title, number, language).
+            Say("%1 has nothing to show within the picture's running time and is "
+                "left out",
+                {name}));
+    }
+    if (dropped > 0) {
+        warnings.push_back(text::SayPlural(
+            // TRANSLATORS: %1 names a subtitle track (title, number, language); %2 is a number.
+            "%1: %2 subtitle was left out: it was empty or outside the picture's running time",
+            "%1: %2 subtitles were left out: they were empty or outside the picture's running "
+            "time",
+            dropped, {name, Verbatim(std::to_string(dropped))}));
+    }
+    if (shortened > 0) {
+        warnings.push_back(text::SayPlural(
+            // TRANSLATORS: %1 names a subtitle track (title, number, language); %2 is a number.
+            "%1: %2 subtitle was shortened to end before the next one or the picture's end",
+            "%1: %2 subtitles were shortened to end before the next one or the picture's end",
+            shortened, {name, Verbatim(std::to_string(shortened))}));
+    }
+    return warnings;
+}
+
+std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard) {
+    const bool pal = standard == TvStandard::Pal;
+    // The title-safe area leaves a tenth of the picture on each side; 28 points at 576 lines
+    // (26 at 480) reads from a sofa, with an outline against bright pictures.
+    const std::string height = pal ? "576" : "480";
+    const std::string fps = pal ? "25" : "29.97";
+    const std::string bottom = pal ? "58" : "48";
+    std::string xml = "<subpictures format=\"" + std::string(pal ? "PAL" : "NTSC") +
+                      "\">\n  <stream>\n    <textsub filename=\"" + XmlEscaped(srt) +
+                      "\" characterset=\"UTF-8\" font=\"" + SubtitleFont(track.language) +
+                      "\" fontsize=\"" + (pal ? "28.0" : "26.0") +
+                      "\" horizontal-alignment=\"center\" vertical-alignment=\"bottom\""
+                      " left-margin=\"72\" right-margin=\"72\" top-margin=\"" +
+                      bottom + "\" bottom-margin=\"" + bottom + "\" subtitle-fps=\"" + fps +
+                      "\" movie-fps=\"" + fps + "\" movie-width=\"720\" movie-height=\"" + height +
+                      "\" outline-thickness=\"3.0\"";
+    xml += track.forced ? " force=\"yes\"" : "";
+    return xml + "/>\n  </stream>\n</subpictures>\n";
+}
+
+std::vector<std::string> Pass2SubtitleArguments(const DvdSubtitleTitle &title,
+                                                const std::vector<SubtitleTrack> &kept) {
+    std::vector<std::string> arguments;
+    std::size_t streams = 0;
+    for (const SubtitleTrack &track : kept) {
+        if (CarriedOver(title, track) && streams < kMostSubpictureStreams) {
+            arguments.insert(arguments.end(), {"-map", "0:s:" + std::to_string(track.streamIndex)});
+            ++streams;
+        }
+    }
+    if (!arguments.empty()) {
+        arguments.insert(arguments.end(), {"-c:s", "copy"});
+    }
+    return arguments;
+}
+
+std::vector<std::string> SubpictureLines(const std::vector<SubtitleTrack> &streams, bool wide) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < streams.size() && i < kMostSubpictureStreams; ++i) {
+        std::string line = "<subpicture";
+        if (IsTwoLetters(streams[i].language)) {
+            line += " lang=\"" + *streams[i].language + "\"";
+        }
+        line += streams[i].forced ? " content=\"forced\"" : "";
+        if (wide) {
+            const std::string id = std::to_string(i);
+            line += "><stream mode=\"widescreen\" id=\"" + id +
+                    "\"/><stream mode=\"letterbox\" id=\"" + id + "\"/></subpicture>";
+        } else {
+            line += "/>";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace handoff

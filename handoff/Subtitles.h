@@ -1,0 +1,123 @@
+#pragma once
+
+// A title's subtitles on a disc, as steps and argument pieces: text tracks extracted to SubRip,
+// cleaned and rendered into DVD subpicture streams by spumux; DVD picture subtitles carried over
+// by the encode; one track drawn into the picture; text kept as text in Matroska.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handoff/Ffmpeg.h"
+#include "handoff/run/Step.h"
+#include "handoff/SubtitleTrack.h"
+#include "handoff/TvStandard.h"
+#include "text/Message.h"
+
+namespace handoff {
+
+// The most subpicture streams a DVD title set holds.
+inline constexpr std::size_t kMostSubpictureStreams = 32;
+
+// The Debian font (fontconfig family name) spumux draws a language's text with: DejaVu Sans
+// covers Latin, Greek, Cyrillic, Hebrew and Arabic; Japanese, Chinese and Korean need
+// WenQuanYi Zen Hei (fonts-wqy-zenhei).
+const char *SubtitleFont(const std::optional<std::string> &language);
+
+// One title on its way to a DVD.
+struct DvdSubtitleTitle {
+    int disc = 0;           // 1-based, as Step
+    int title = 0;          // 1-based in the whole set, as Step
+    std::string titleName;  // the user's name for it, for sentences
+    std::string input;      // the source file, as the encode reads it
+    std::string mpeg;       // the encode's pass-2 output, relative to the run folder
+    TvStandard standard = TvStandard::Pal;
+    TvStandard sourceStandard = TvStandard::Pal;  // of the source's picture
+    bool wide = false;                            // 16:9
+    std::int64_t pictureMs = 0;                   // the picture's running time
+};
+
+// The cleaning of an extracted SubRip file, done in the program between the extraction and
+// spumux (CleanSrt on the file `from`, written to `to`; both relative to the run folder).
+struct SrtRewrite {
+    std::string from;
+    std::string to;
+    std::int64_t pictureEndMs = 0;
+};
+
+// What the cleaning of a track changed, as warnings naming the title and the track. A track
+// with no cue left is best left out (its spumux step and its <subpicture> line dropped): spumux
+// refuses an empty file.
+std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
+                                            const SubtitleTrack &track, std::size_t cuesLeft,
+                                            std::size_t dropped, std::size_t shortened);
+
+// One thing to do, in order: a tool's step or a rewrite.
+struct SubtitleWork {
+    std::optional<Step> step;
+    std::optional<SrtRewrite> rewrite;
+};
+
+struct DvdSubtitles {
+    std::vector<SubtitleWork> work;
+    std::string mpeg;  // the title's MPEG with every subpicture stream: the author's input
+    // The subpicture streams in their numbers' order: the carried pictures first (the encode
+    // numbers them from 0), then the rendered text.
+    std::vector<SubtitleTrack> streams;
+    std::vector<text::Message> warnings;
+};
+
+// The work that puts a title's kept tracks onto its MPEG.
+DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
+                              const std::vector<SubtitleTrack> &kept);
+
+// spumux's script for one text stream (SubRip file `srt`, relative to the run folder).
+std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard);
+
+// What pass 2 of a DVD encode adds to carry the DVD picture subtitles over (after its other
+// -map options): "-map 0:s:K" for each, and "-c:s copy". Empty when it carries none.
+std::vector<std::string> Pass2SubtitleArguments(const DvdSubtitleTitle &title,
+                                                const std::vector<SubtitleTrack> &kept);
+
+// dvdauthor's <subpicture> lines of a title set's streams (in stream order), with the stream
+// modes a 16:9 set needs and content="forced" for forced streams.
+std::vector<std::string> SubpictureLines(const std::vector<SubtitleTrack> &streams, bool wide);
+
+// A text escaped as one value of an ffmpeg filter's option inside a filter graph.
+std::string FilterGraphValue(std::string_view value);
+
+// Drawing one track into the picture: an extraction under a plain name of ours (text), and the
+// arguments of both passes that draw it.
+struct Burn {
+    std::optional<Step> extract;
+    // Text: {"-vf", "subtitles=..."}; pictures: {"-filter_complex", "[0:v][0:s:K]overlay[v]",
+    // "-map", "[v]"} in place of the pass's "-map 0:v:0". A pass with a -vf of its own joins
+    // the text filter ahead of its filters with a comma.
+    std::vector<std::string> arguments;
+};
+Burn BurnSteps(const DvdSubtitleTitle &title, const SubtitleTrack &track);
+
+// The data disc: Matroska keeps text as text (mov_text as SubRip), with languages and flags;
+// AVI carries none (a warning when the source had some). Arguments follow the pass's other
+// -map options.
+struct DataDiscSubtitles {
+    std::vector<std::string> arguments;
+    std::vector<text::Message> warnings;
+};
+DataDiscSubtitles DataDiscSubtitleArguments(Codec codec, std::string_view titleName,
+                                            const std::vector<SubtitleTrack> &kept);
+
+// What a cue rendered by spumux costs in a VOB, measured at our font size on PAL discs (NTSC's
+// smaller pictures cost less): a cue of 40 characters took 6,144 bytes, one of 80 characters
+// 8,192 (whole 2,048-byte packs), so two packs a cue and a little more than 51 bytes a
+// character drawn with its outline, rounded up.
+inline constexpr std::int64_t kSubtitleBytesPerCue = 4096;
+inline constexpr std::int64_t kSubtitleBytesPerCharacter = 56;
+
+// The bytes text subtitles rendered by spumux add to a title's VOBs, on the safe side: from the
+// number of cues and the characters they show.
+std::int64_t SubtitleBytes(std::int64_t cues, std::int64_t characters);
+
+}  // namespace handoff

@@ -1,0 +1,372 @@
+// Subtitles: SubRip made fit for spumux, the choice of tracks, names inside filter graphs, and
+// the lines and arguments handed to the tools.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "handoff/SubtitleChoice.h"
+#include "handoff/Subtitles.h"
+#include "handoff/SubtitlesSrt.h"
+
+namespace handoff {
+namespace {
+
+using Kind = SubtitleTrack::Kind;
+
+std::string Cue(const char *from, const char *to, const std::string &text) {
+    return std::string(from) + " --> " + to + "\n" + text + "\n\n";
+}
+
+struct CleanCase {
+    const char *name;
+    std::string srt;
+    std::int64_t pictureEndMs;
+    std::vector<SrtCue> expected;
+};
+
+class CleanSrtTest : public testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanSrtTest, GivesPlainCuesInOrder) {
+    const CleanCase &c = GetParam();
+    const CleanedSrt cleaned = CleanSrt(c.srt, {c.pictureEndMs, 40, 3});
+    ASSERT_EQ(cleaned.cues.size(), c.expected.size()) << cleaned.text;
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        EXPECT_EQ(cleaned.cues[i].startMs, c.expected[i].startMs) << i;
+        EXPECT_EQ(cleaned.cues[i].endMs, c.expected[i].endMs) << i;
+        EXPECT_EQ(cleaned.cues[i].text, c.expected[i].text) << i;
+    }
+    // What is written reads back as the same cues.
+    const std::vector<SrtCue> again = ParseSrt(cleaned.text);
+    ASSERT_EQ(again.size(), cleaned.cues.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].text, cleaned.cues[i].text);
+    }
+}
+
+const std::string kLong = [] {
+    std::string line;
+    while (line.size() < 500) {
+        line += "word" + std::to_string(line.size() % 10) + " ";
+    }
+    return line.substr(0, 500);
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CleanSrtTest,
+    testing::Values(
+        CleanCase{"Overlapping",
+                  "1\n" + Cue("00:00:01,000", "00:00:04,000", "one") + "2\n" +
+                      Cue("00:00:03,000", "00:00:05,000", "two"),
+                  0,
+                  {{1000, 3000, "one"}, {3000, 5000, "two"}}},
+        CleanCase{"SameStartMerged",
+                  Cue("00:00:01,000", "00:00:02,000", "top") +
+                      Cue("00:00:01,000", "00:00:03,000", "bottom"),
+                  0,
+                  {{1000, 3000, "top\nbottom"}}},
+        CleanCase{"OutOfOrder",
+                  Cue("00:00:05,000", "00:00:06,000", "late") +
+                      Cue("00:00:01,000", "00:00:02,000", "early"),
+                  0,
+                  {{1000, 2000, "early"}, {5000, 6000, "late"}}},
+        CleanCase{"NegativeDroppedOrClipped",
+                  Cue("-00:00:03,000", "-00:00:01,000", "gone") +
+                      Cue("-00:00:01,000", "00:00:01,500", "half"),
+                  0,
+                  {{0, 1500, "half"}}},
+        CleanCase{"BackwardsDropped", Cue("00:00:03,000", "00:00:02,000", "x"), 0, {}},
+        CleanCase{"PastTheEnd",
+                  Cue("00:00:09,000", "00:00:11,000", "clipped") +
+                      Cue("00:00:10,000", "00:10:00,000", "stray"),
+                  10000,
+                  {{9000, 10000, "clipped"}}},
+        CleanCase{"Markup",
+                  Cue("00:00:01,000", "00:00:02,000",
+                      "{\\an8}<i>Top</i> <font color=\"#ff0000\">red</font>\\Nnext a < b"),
+                  0,
+                  {{1000, 2000, "Top red\nnext a < b"}}},
+        CleanCase{"ControlCharacters",
+                  Cue("00:00:01,000", "00:00:02,000",
+                      std::string("a\x01"
+                                  "b\x1b[31mc\x7f\td\xc2\x85") +
+                          "e"),
+                  0,
+                  {{1000, 2000, "ab[31mc de"}}},
+        CleanCase{"InvalidUtf8Replaced",
+                  Cue("00:00:01,000", "00:00:02,000", "caf\xe9 \xc3\xa9t\xc3\xa9"),
+                  0,
+                  {{1000, 2000, "caf\xef\xbf\xbd \xc3\xa9t\xc3\xa9"}}},
+        CleanCase{"CarriageReturnsAndByteOrderMark",
+                  "\xEF\xBB\xBF"
+                  "1\r\n00:00:01,000 --> 00:00:02,000\r\nline\r\n\r\n",
+                  0,
+                  {{1000, 2000, "line"}}},
+        CleanCase{
+            "OnlyMarkupDropped", Cue("00:00:01,000", "00:00:02,000", "<i></i>{\\an8}"), 0, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CleanSrt, WrapsALongLineAndShowsItInPartsWithinItsTime) {
+    const CleanedSrt cleaned = CleanSrt(Cue("00:00:10,000", "00:00:15,000", kLong), {0, 40, 3});
+    ASSERT_GT(cleaned.cues.size(), 1u);
+    std::size_t characters = 0;
+    EXPECT_EQ(cleaned.cues.front().startMs, 10000);
+    EXPECT_EQ(cleaned.cues.back().endMs, 15000);
+    for (std::size_t i = 0; i < cleaned.cues.size(); ++i) {
+        const SrtCue &cue = cleaned.cues[i];
+        if (i > 0) {
+            EXPECT_EQ(cue.startMs, cleaned.cues[i - 1].endMs);
+        }
+        std::size_t lines = 0;
+        std::size_t from = 0;
+        while (from <= cue.text.size()) {
+            const std::size_t end = std::min(cue.text.find('\n', from), cue.text.size());
+            EXPECT_LE(end - from, 40u) << cue.text;
+            characters += end - from;
+            ++lines;
+            from = end + 1;
+        }
+        EXPECT_LE(lines, 3u);
+    }
+    // Nothing is lost but the spaces where lines break.
+    EXPECT_GE(characters, 500u - 500u / 6);
+}
+
+TEST(CleanSrt, TwoThousandCues) {
+    std::string srt;
+    for (int i = 0; i < 2000; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\ncue %d\n\n", i + 1, i / 3600,
+                      i / 60 % 60, i % 60, i / 3600, i / 60 % 60, i % 60, i);
+        srt += line;
+    }
+    const CleanedSrt cleaned = CleanSrt(srt, {0, 40, 3});
+    ASSERT_EQ(cleaned.cues.size(), 2000u);
+    EXPECT_EQ(cleaned.cues[1999].text, "cue 1999");
+    EXPECT_EQ(cleaned.dropped + cleaned.shortened, 0u);
+}
+
+struct ChoiceCase {
+    const char *name;
+    const char *subtitles;
+    const char *burn;
+    std::vector<int> kept;  // stream indexes
+    int burned;             // -1: none
+    std::size_t warnings;
+};
+
+const std::vector<SubtitleTrack> kTracks{
+    {0, Kind::SubRip, "en", false, false},         {1, Kind::Ass, "de", true, false},
+    {2, Kind::SubRip, std::nullopt, false, false}, {3, Kind::Pgs, "de", false, true},
+    {4, Kind::Unknown, "fr", false, false},
+};
+
+class ChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceTest, KeepsAndBurns) {
+    const ChoiceCase &c = GetParam();
+    const SubtitleChoice choice = ChooseSubtitles(
+        "film.mkv", kTracks, ParseSubtitlesOption(c.subtitles), ParseBurnOption(c.burn));
+    std::vector<int> kept;
+    for (const SubtitleTrack &track : choice.kept) {
+        kept.push_back(track.streamIndex);
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(choice.burned ? choice.burned->streamIndex : -1, c.burned);
+    EXPECT_EQ(choice.warnings.size(), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChoiceTest,
+    testing::Values(ChoiceCase{"AllByDefault", "", "", {0, 1, 2, 3}, -1, 1},
+                    ChoiceCase{"None", "none", "", {}, -1, 0},
+                    ChoiceCase{"ThreeLetters", "ger", "", {1, 3}, -1, 0},
+                    ChoiceCase{"TerminologyCodeAndCase", "DEU, en", "", {0, 1, 3}, -1, 0},
+                    ChoiceCase{"UntaggedMatchedByNone", "en,de", "", {0, 1, 3}, -1, 0},
+                    ChoiceCase{"BurnPrefersTheDefaultTrack", "none", "de", {}, 3, 0},
+                    ChoiceCase{"BurnedNotKeptAsWell", "all", "eng", {1, 2, 3}, 0, 1},
+                    ChoiceCase{"BurnWithoutSuchTrack", "en", "ja", {0}, -1, 1},
+                    ChoiceCase{"UnknownKindLeftOutWithAWarning", "fr", "", {}, -1, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Choice, RefusesWordsThatAreNoLanguage) {
+    for (const char *value : {"english", "d", "de,", "x1", "de,,en", "all,de"}) {
+        EXPECT_THROW(ParseSubtitlesOption(value), ChoiceError) << value;
+    }
+    for (const char *value : {"none", "all", "xx", "de,en"}) {
+        EXPECT_THROW(ParseBurnOption(value), ChoiceError) << value;
+    }
+    try {
+        ParseSubtitlesOption("de,klingon");
+        FAIL();
+    } catch (const ChoiceError &error) {
+        EXPECT_NE(error.Sentence().English().find("'klingon'"), std::string::npos);
+    }
+}
+
+TEST(FilterGraphValue, HostileNamesStayOneValue) {
+    struct Case {
+        const char *name;
+        const char *escaped;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"plain.srt", "plain.srt"},
+             {"it's.srt", "it\\\\\\'s.srt"},
+             {"a:b.srt", "a\\\\:b.srt"},
+             {"a,b[1];c].srt", "a\\,b\\[1\\]\\;c\\].srt"},
+             {"back\\slash", "back\\\\\\\\slash"},
+         }) {
+        EXPECT_EQ(FilterGraphValue(c.name), c.escaped) << c.name;
+    }
+}
+
+DvdSubtitleTitle Title(bool wide = false) {
+    DvdSubtitleTitle title;
+    title.disc = 1;
+    title.title = 2;
+    title.titleName = "a 'film'.mkv";
+    title.input = "/videos/a 'film'.mkv";
+    title.mpeg = "disc1/title02.mpg";
+    title.wide = wide;
+    title.pictureMs = 60000;
+    return title;
+}
+
+TEST(DvdSubtitleSteps, ChainsOneSpumuxPerTextStreamAfterTheCarriedPictures) {
+    const std::vector<SubtitleTrack> kept{{0, Kind::SubRip, "en", false, false},
+                                          {1, Kind::DvdPicture, "fr", false, false},
+                                          {2, Kind::Ass, "de", true, false},
+                                          {3, Kind::Pgs, "it", false, false}};
+    const DvdSubtitles out = DvdSubtitleSteps(Title(), kept);
+    ASSERT_EQ(out.streams.size(), 3u);
+    EXPECT_EQ(out.streams[0].streamIndex, 1);  // carried by the encode: stream 0
+    EXPECT_EQ(out.streams[1].streamIndex, 0);
+    EXPECT_EQ(out.streams[2].streamIndex, 2);
+    EXPECT_EQ(out.warnings.size(), 2u);  // the PGS track left out, the ASS styling lost
+    ASSERT_EQ(out.work.size(), 6u);
+    EXPECT_EQ(out.work[1].rewrite->to, "disc1/title02-s1.srt");
+    EXPECT_EQ(out.work[1].rewrite->pictureEndMs, 60000);
+    const Step &first = *out.work[2].step;
+    EXPECT_EQ(first.arguments,
+              (std::vector<std::string>{"spumux", "-s", "1", "disc1/title02-s1.xml"}));
+    EXPECT_EQ(first.standardInput, "disc1/title02.mpg");
+    EXPECT_EQ(first.standardOutput, "disc1/title02-s1.mpg");
+    const Step &second = *out.work[5].step;
+    EXPECT_EQ(second.standardInput, "disc1/title02-s1.mpg");
+    EXPECT_EQ(out.mpeg, "disc1/title02-s2.mpg");
+    EXPECT_NE(second.writes.at(0).text.find("force=\"yes\""), std::string::npos);
+    EXPECT_EQ(first.writes.at(0).text.find("force="), std::string::npos);
+    // The user's file is read as a file, never as a protocol.
+    const std::vector<std::string> &extract = out.work[0].step->arguments;
+    EXPECT_NE(std::find(extract.begin(), extract.end(), "file:/videos/a 'film'.mkv"),
+              extract.end());
+    EXPECT_EQ(Pass2SubtitleArguments(Title(), kept),
+              (std::vector<std::string>{"-map", "0:s:1", "-c:s", "copy"}));
+}
+
+TEST(DvdSubtitleSteps, CleaningWarningsNameTheTitleAndTrack) {
+    const SubtitleTrack track{4, Kind::SubRip, "de", false, false};
+    const CleanedSrt cleaned = CleanSrt(Cue("00:00:01,000", "00:00:03,000", "a") +
+                                            Cue("00:00:02,000", "00:02:00,000", "b") +
+                                            Cue("00:05:00,000", "00:05:01,000", "stray"),
+                                        {60000, 40, 3});
+    const auto warnings =
+        CleaningWarnings(Title(), track, cleaned.cues.size(), cleaned.dropped, cleaned.shortened);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].English(),
+              "'a 'film'.mkv', subtitle track 5 (de): 1 subtitle was left out: it was empty or "
+              "outside the picture's running time");
+    EXPECT_NE(warnings[1].English().find("2 subtitles were shortened"), std::string::npos);
+    EXPECT_EQ(CleaningWarnings(Title(), track, 0, 3, 0).size(), 2u);
+    EXPECT_TRUE(CleaningWarnings(Title(), track, 5, 0, 0).empty());
+}
+
+TEST(DvdSubtitleSteps, PictureSubtitlesOfAnotherStandardAreLeftOut) {
+    DvdSubtitleTitle title = Title();
+    title.sourceStandard = TvStandard::Ntsc;
+    const std::vector<SubtitleTrack> kept{{0, Kind::DvdPicture, "en", false, false}};
+    EXPECT_TRUE(DvdSubtitleSteps(title, kept).streams.empty());
+    EXPECT_TRUE(Pass2SubtitleArguments(title, kept).empty());
+}
+
+TEST(DvdSubtitleSteps, AtMostThirtyTwoStreams) {
+    std::vector<SubtitleTrack> kept;
+    for (int i = 0; i < 34; ++i) {
+        kept.push_back({i, Kind::SubRip, "en", false, false});
+    }
+    const DvdSubtitles out = DvdSubtitleSteps(Title(), kept);
+    EXPECT_EQ(out.streams.size(), 32u);
+    EXPECT_EQ(out.warnings.size(), 2u);
+    EXPECT_EQ(out.mpeg, "disc1/title02-s31.mpg");
+}
+
+TEST(SpumuxTextXml, KeepsTextInsideTheSafeAreaOfEachStandard) {
+    const std::string pal =
+        SpumuxTextXml("t.srt", {0, Kind::SubRip, "ja", false, false}, TvStandard::Pal);
+    EXPECT_NE(pal.find("format=\"PAL\""), std::string::npos);
+    EXPECT_NE(pal.find("movie-height=\"576\""), std::string::npos);
+    EXPECT_NE(pal.find("font=\"WenQuanYi Zen Hei\""), std::string::npos);
+    EXPECT_NE(pal.find("characterset=\"UTF-8\""), std::string::npos);
+    const std::string ntsc =
+        SpumuxTextXml("a&b\".srt", {0, Kind::SubRip, "he", false, false}, TvStandard::Ntsc);
+    EXPECT_NE(ntsc.find("movie-height=\"480\""), std::string::npos);
+    EXPECT_NE(ntsc.find("movie-fps=\"29.97\""), std::string::npos);
+    EXPECT_NE(ntsc.find("font=\"DejaVu Sans\""), std::string::npos);
+    EXPECT_NE(ntsc.find("filename=\"a&amp;b&quot;.srt\""), std::string::npos);
+}
+
+TEST(SubpictureLines, LanguagesForcedAndWideModes) {
+    const std::vector<SubtitleTrack> streams{{0, Kind::SubRip, "en", false, false},
+                                             {1, Kind::Ass, "de", true, false},
+                                             {2, Kind::SubRip, std::nullopt, false, false},
+                                             {3, Kind::SubRip, "e\"", false, false}};
+    EXPECT_EQ(SubpictureLines(streams, false),
+              (std::vector<std::string>{"<subpicture lang=\"en\"/>",
+                                        "<subpicture lang=\"de\" content=\"forced\"/>",
+                                        "<subpicture/>", "<subpicture/>"}));
+    EXPECT_EQ(SubpictureLines(streams, true)[1],
+              "<subpicture lang=\"de\" content=\"forced\"><stream mode=\"widescreen\" id=\"1\"/>"
+              "<stream mode=\"letterbox\" id=\"1\"/></subpicture>");
+}
+
+TEST(Burn, TextIsReadFromAPlainNameOfOursAndPicturesAreLaidOver) {
+    const Burn text = BurnSteps(Title(), {1, Kind::Ass, "de", false, false});
+    ASSERT_TRUE(text.extract);
+    EXPECT_EQ(text.extract->outputs, std::vector<std::string>{"disc1/title02-burn.ass"});
+    EXPECT_EQ(text.arguments,
+              (std::vector<std::string>{"-vf", "subtitles=filename=disc1/title02-burn.ass"}));
+    const Burn picture = BurnSteps(Title(), {3, Kind::Pgs, "de", false, false});
+    EXPECT_FALSE(picture.extract);
+    EXPECT_EQ(
+        picture.arguments,
+        (std::vector<std::string>{"-filter_complex", "[0:v:0][0:s:3]overlay[v]", "-map", "[v]"}));
+}
+
+TEST(DataDisc, MatroskaKeepsTextWithLanguagesAndFlagsAndAviNone) {
+    const std::vector<SubtitleTrack> kept{{0, Kind::MovText, "en", false, true},
+                                          {1, Kind::DvdPicture, "fr", false, false},
+                                          {2, Kind::Ass, "de", true, false}};
+    const DataDiscSubtitles mkv = DataDiscSubtitleArguments(Codec::H264, "film.mp4", kept);
+    EXPECT_EQ(mkv.arguments,
+              (std::vector<std::string>{"-map", "0:s:0", "-c:s:0", "srt", "-metadata:s:s:0",
+                                        "language=eng", "-disposition:s:0", "default", "-map",
+                                        "0:s:2", "-c:s:1", "copy", "-metadata:s:s:1",
+                                        "language=ger", "-disposition:s:1", "forced"}));
+    EXPECT_EQ(mkv.warnings.size(), 1u);
+    const DataDiscSubtitles avi = DataDiscSubtitleArguments(Codec::Mpeg4, "film.mp4", kept);
+    EXPECT_TRUE(avi.arguments.empty());
+    EXPECT_EQ(avi.warnings.size(), 1u);
+}
+
+TEST(SubtitleBytes, AtLeastWhatSpumuxMadeOfTheMeasuredCues) {
+    // 100 cues of 40 and of 80 characters added 614,400 and 819,200 bytes to a PAL title.
+    EXPECT_GE(SubtitleBytes(100, 4000), 614400);
+    EXPECT_GE(SubtitleBytes(100, 8000), 819200);
+    EXPECT_LE(SubtitleBytes(100, 8000), 819200 * 12 / 10);
+    EXPECT_EQ(SubtitleBytes(0, 0), 0);
+}
+
+}  // namespace
+}  // namespace handoff
