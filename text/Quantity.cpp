@@ -37,19 +37,31 @@ Message ShortestDecimal(double value) {
     return DecimalDigits(std::string(digits, end));
 }
 
-Message Minutes(Milliseconds time) {
-    const auto milliseconds = time.count();
-    const double minutes = static_cast<double>(milliseconds) / 60000;
-    // A few decimals more than the milliseconds need always suffice; the bound guards the loop.
+namespace {
+
+// The shortest decimal of `count / perMinute` minutes that gives `count` back.
+Message ShortestMinutes(long long count, double perMinute) {
+    const double minutes = static_cast<double>(count) / perMinute;
+    // A few decimals more than the unit needs always suffice; the bound guards the loop.
     for (int places = 0; places < 17; ++places) {
         const std::string digits = FixedDigits(minutes, places);
         double back = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), back);
-        if (std::llround(back * 60000) == milliseconds) {
+        if (std::llround(back * perMinute) == count) {
             return DecimalDigits(digits);
         }
     }
     return DecimalDigits(FixedDigits(minutes, 17));
+}
+
+}  // namespace
+
+Message Minutes(Milliseconds time) {
+    return ShortestMinutes(time.count(), 60000);
+}
+
+Message Minutes(std::chrono::seconds time) {
+    return ShortestMinutes(time.count(), 60);
 }
 
 Message Clock(Milliseconds time) {

@@ -25,6 +25,8 @@ Message ShortestDecimal(double value);
 // A running time in minutes, as the main window's running time is typed: the shortest decimal
 // that gives the milliseconds back ("42.5", "68.7").
 Message Minutes(Milliseconds time);
+// The same to the second ("0.08" for 5 s), as a running time read from files is given.
+Message Minutes(std::chrono::seconds time);
 // A clock to the second, rounded: "1:08:42".
 Message Clock(Milliseconds time);
 // A clock to the millisecond: "1:08:42.120".

@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuantityCase{text::Minutes(milliseconds(2550000)), "42.5", "42,5"},
                     QuantityCase{text::Minutes(milliseconds(4122000)), "68.7", "68,7"},
                     QuantityCase{text::Minutes(milliseconds(60000)), "1", "1"},
+                    // To the second, as running times read from files are given.
+                    QuantityCase{text::Minutes(std::chrono::seconds(5)), "0.08", "0,08"},
+                    QuantityCase{text::Minutes(std::chrono::seconds(7093)), "118.22", "118,22"},
                     // 89 s: the shortest decimal that gives the milliseconds back.
                     QuantityCase{text::Minutes(milliseconds(89000)), "1.48333", "1,48333"},
                     QuantityCase{text::Minutes(milliseconds(1)), "0.00002", "0,00002"},
