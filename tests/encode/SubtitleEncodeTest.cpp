@@ -2,10 +2,6 @@
 // its tracks rendered by the hand-off's steps, authored, read back and decoded; and one track
 // drawn into an SVCD's picture.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +12,7 @@
 #include "handoff/Subtitles.h"
 #include "handoff/SubtitlesSrt.h"
 #include "tests/encode/Programs.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -46,36 +43,23 @@ encodetest::Ran Tool(const Arguments &arguments) {
     return ran;
 }
 
-// A step of the hand-off run in the work folder, its standard input and output as it says.
+// A step of the hand-off run in the work folder, its standard input and output as it says:
+// spumux works as a filter, so the file it reads is handed over whole and what it writes kept.
 void RunStep(const handoff::Step &step) {
     for (const handoff::FileToWrite &file : step.writes) {
         Write(Work() / file.name, file.text);
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string in = step.standardInput.empty() ? "/dev/null" : step.standardInput;
-        const std::string out = step.standardOutput.empty() ? "/dev/null" : step.standardOutput;
-        if (::chdir(Work().c_str()) != 0) {
-            ::_exit(126);
-        }
-        const int i = ::open(in.c_str(), O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(".step.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (i < 0 || o < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) {
-            ::_exit(126);
-        }
-        std::vector<char *> argv;
-        for (const std::string &a : step.arguments) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+    testsupport::RunOptions options;
+    options.dir = Work();
+    if (!step.standardInput.empty()) {
+        options.input = ReadAll(Work() / step.standardInput);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << step.arguments[0] << ": " << ReadAll(Work() / ".step.err");
+    options.outputLimit = std::size_t{512} << 20;
+    const testsupport::Ran ran = testsupport::RunProgram(step.arguments, options);
+    ASSERT_TRUE(ran.exited && ran.code == 0) << step.arguments[0] << ": " << ran.err;
+    if (!step.standardOutput.empty()) {
+        Write(Work() / step.standardOutput, ran.out);
+    }
 }
 
 std::string Clock(double seconds, char fraction) {
