@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "handoff/Ffmpeg.h"
-#include "handoff/run/Step.h"
 #include "handoff/SubtitleTrack.h"
 #include "handoff/TvStandard.h"
+#include "handoff/run/Step.h"
 #include "text/Message.h"
 
 namespace handoff {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "handoff/run/Step.h"
 #include "handoff/TvStandard.h"
+#include "handoff/run/Step.h"
 
 namespace handoff {
 

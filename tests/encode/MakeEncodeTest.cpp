@@ -529,8 +529,7 @@ TEST_F(MakeEncode, MissingFfmpegIsNamed) {
     const Ran json =
         Calc({"--media", "DVD", "--size", "12", "--unit", "MB", "--free", "0", "--make", "out",
               "--source", "clip.mkv", "--json"},
-             m_dir, m_dir,
-             {.environment = {{"PATH", bin.string()}}, .fileSizeLimit = {}});
+             m_dir, m_dir, {.environment = {{"PATH", bin.string()}}, .fileSizeLimit = {}});
     EXPECT_EQ(json.code, 1) << json.err;
     const std::vector<Json> events = Events(json.out);
     ASSERT_FALSE(events.empty()) << json.out;

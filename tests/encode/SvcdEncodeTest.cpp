@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "handoff/run/Runner.h"
 #include "handoff/SvcdNavigation.h"
+#include "handoff/run/Runner.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Windows.h"
-#include "handoff/run/Runner.h"
 #include "handoff/SetPlan.h"
+#include "handoff/run/Runner.h"
 #include "locale/CatalogueTranslator.h"
 #include "locale/Messages.h"
 #include "media/Reader.h"
