@@ -24,7 +24,9 @@ config=(-S "$src" -B "$work/build" -G "$generator" -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF
     # As if the test packages were not installed.
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    # The README's Release build is warning-free: a warning fails this check.
+    -DDISCPLAN_WERROR=ON)
 if [ -n "$launcher" ]; then
     config+=(-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
 fi
