@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <system_error>
 #include <utility>
+
+#include "handoff/run/ExecCheck.h"
 
 namespace handoff {
 
@@ -414,6 +417,12 @@ SubprocessResult RunSubprocess(const SubprocessOptions &options, const CancelTok
     }
     argv.push_back(nullptr);
     const std::string dir = options.dir.string();
+    SubprocessResult result;
+    const char *path = std::getenv("PATH");
+    result.startError = ExecError(words.front(), path != nullptr ? path : "/bin:/usr/bin", dir);
+    if (result.startError != 0) {
+        return result;
+    }
     Pipe output = MakePipe();
     std::optional<Pipe> progress;
     if (options.progressPipe) {
@@ -425,7 +434,6 @@ SubprocessResult RunSubprocess(const SubprocessOptions &options, const CancelTok
             ? ForkLimited(argv.data(), dir.c_str(), output.write.Get(), progressWrite,
                           *options.fileSizeLimit)
             : SpawnSetup(dir.c_str(), output.write.Get(), progressWrite).Spawn(argv.data());
-    SubprocessResult result;
     if (started.error != 0) {
         result.startError = started.error;
         return result;

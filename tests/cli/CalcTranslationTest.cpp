@@ -268,6 +268,8 @@ TEST(CalcTranslation, FfmpegCommandsAreTheSameInEveryLanguage) {
 
 // A --make that fails ends standard output with one result object for scripts, in English in
 // every language, while standard error speaks the user's.
+#ifdef DISCPLAN_HAVE_MEDIA
+// (A build without libavformat says another sentence, tested with the missing reader.)
 TEST(CalcTranslation, MakeJsonFailureIsEnglishOnStandardOutput) {
     const std::string args = "--make /nonexistent/discs --source /nonexistent/film.mkv --json";
     const Output english = RunCalc("LANG=C", args);
@@ -281,5 +283,6 @@ TEST(CalcTranslation, MakeJsonFailureIsEnglishOnStandardOutput) {
     EXPECT_NE(german.err, english.err);
     EXPECT_NE(german.err.find("/nonexistent/film.mkv"), std::string::npos) << german.err;
 }
+#endif
 
 }  // namespace

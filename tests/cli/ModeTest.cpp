@@ -204,7 +204,10 @@ TEST(CalcModes, MakeJsonEndsWithOneFailureObject) {
     const std::string error = result["error"];
     // The option typed, though a single --source is made as a set of one.
     EXPECT_EQ(error.rfind("--source: ", 0), 0u) << error;
+#ifdef DISCPLAN_HAVE_MEDIA
+    // (A build without libavformat says that it cannot read video files instead.)
     EXPECT_NE(error.find("/nonexistent/film.mkv"), std::string::npos) << error;
+#endif
     EXPECT_EQ(r.err, "discplan-calc: " + error + "\n");
     // Without --json standard output stays empty.
     const Result plain = RunCalc({"--make", testing::TempDir() + "/discplan-make-json", "--source",

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "handoff/run/ExecCheck.h"
+
 extern char **environ;
 
 namespace testsupport {
@@ -61,17 +63,23 @@ std::vector<std::string> EnvironmentOf(const RunOptions &options) {
 
 // The program a bare name stands for, searched in the child's PATH as execvp would; a PATH
 // entry that is relative is taken from the folder the program runs in.
-std::string ProgramPath(const std::string &name, const std::vector<std::string> &environment,
-                        const fs::path &dir) {
-    if (name.find('/') != std::string::npos) {
-        return name;
-    }
+// The child's search path, as execvp takes it.
+std::string SearchPath(const std::vector<std::string> &environment) {
     std::string path = "/bin:/usr/bin";
     for (const std::string &entry : environment) {
         if (entry.starts_with("PATH=")) {
             path = entry.substr(5);
         }
     }
+    return path;
+}
+
+std::string ProgramPath(const std::string &name, const std::vector<std::string> &environment,
+                        const fs::path &dir) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const std::string path = SearchPath(environment);
     for (std::size_t start = 0;;) {
         const std::size_t end = std::min(path.find(':', start), path.size());
         const std::string folder = start == end ? "." : path.substr(start, end - start);
@@ -81,7 +89,7 @@ std::string ProgramPath(const std::string &name, const std::vector<std::string> 
             return candidate.string();
         }
         if (end == path.size()) {
-            return name;  // not found: posix_spawn reports it
+            return name;  // not found: ExecError says so
         }
         start = end + 1;
     }
@@ -174,7 +182,8 @@ Running::Running(const Arguments &arguments, const RunOptions &options)
     }
     argv.push_back(nullptr);
     const std::string program = ProgramPath(arguments.front(), environment, options.dir);
-    {
+    m_startError = handoff::ExecError(program, SearchPath(environment), options.dir.string());
+    if (m_startError == 0) {
         const FileSizeLimit limit(options.fileSizeLimit);
         m_startError =
             ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
