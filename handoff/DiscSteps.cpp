@@ -157,32 +157,6 @@ std::vector<std::string> ImageFiles(calc::MediaId media, int disc) {
     return {"disc-" + std::to_string(disc) + ".iso"};
 }
 
-std::string XmlEscaped(const std::string &text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string DvdAuthorXml(const DiscJob &job, int disc) {
     const std::string format = job.tv == TvStandard::Ntsc ? "ntsc" : "pal";
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dvdauthor dest=\"" +

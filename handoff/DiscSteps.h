@@ -11,6 +11,7 @@
 
 #include "handoff/Ffmpeg.h"
 #include "handoff/SetPlan.h"
+#include "handoff/Xml.h"
 #include "handoff/run/Step.h"
 
 namespace handoff {
@@ -41,9 +42,6 @@ std::vector<std::string> ImageFiles(calc::MediaId media, int disc);
 
 // The dvdauthor description of a disc: one title per file, in order; every name escaped.
 std::string DvdAuthorXml(const DiscJob &job, int disc);
-
-// Text as XML character data or an attribute value.
-std::string XmlEscaped(const std::string &text);
 
 // A title's pass (1 or 2) as MakeSteps() makes it, at another video bitrate.
 Step PassAtBitrate(const DiscJob &job, const Step &pass, std::int64_t bitrateBps);

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "handoff/Chapters.h"
-#include "handoff/DiscSteps.h"
+#include "handoff/Xml.h"
 
 namespace handoff {
 

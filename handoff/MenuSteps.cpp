@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "handoff/DiscSteps.h"
+#include "handoff/Ffmpeg.h"
 #include "handoff/Menu.h"
+#include "handoff/Xml.h"
 
 namespace handoff {
 

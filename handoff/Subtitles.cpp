@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "handoff/Xml.h"
+
 namespace handoff {
 
 using text::Say;
@@ -92,14 +94,6 @@ bool IsTwoLetters(const std::optional<std::string> &language) {
     return language && language->size() == 2 &&
            std::all_of(language->begin(), language->end(),
                        [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-std::string XmlEscaped(const std::string &text) {
-    std::string out;
-    for (const char c : text) {
-        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
-    }
-    return out;
 }
 
 }  // namespace

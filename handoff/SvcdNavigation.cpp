@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "handoff/Xml.h"
 #include "text/Message.h"
 
 namespace handoff {
@@ -65,33 +66,6 @@ std::string FilterEscaped(const std::string &text) {
             escaped += '\\';
         }
         escaped += c;
-    }
-    return escaped;
-}
-
-std::string AttributeEscaped(const std::string &text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                // XML 1.0 has no place for the other control characters.
-                escaped += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-        }
     }
     return escaped;
 }
@@ -273,15 +247,15 @@ std::vector<Step> StillSteps(int disc, const std::string &folder,
 }
 
 std::string ItemsXml(const std::vector<SvcdTrack> &tracks, const std::string &still) {
-    std::string xml = "  <segment-items>\n    <segment-item src=\"" + AttributeEscaped(still) +
+    std::string xml = "  <segment-items>\n    <segment-item src=\"" + XmlEscaped(still) +
                       "\" id=\"list-still\"/>\n  </segment-items>\n  <sequence-items>\n";
     std::size_t entriesLeft = kMostSvcdEntries - tracks.size();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         const std::vector<double> entries = SvcdEntries(tracks[i], entriesLeft);
         entriesLeft -= entries.size();
-        xml += "    <sequence-item src=\"" + AttributeEscaped(tracks[i].file) + "\" id=\"track-" +
-               n + "\"";
+        xml +=
+            "    <sequence-item src=\"" + XmlEscaped(tracks[i].file) + "\" id=\"track-" + n + "\"";
         if (entries.empty()) {
             xml += "/>\n";
             continue;

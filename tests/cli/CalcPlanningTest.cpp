@@ -11,23 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
+#include "tests/cli/InProcess.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result RunCalc(const std::vector<std::string> &args, const std::string &input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int code = cli::RunCalcCommand(args, ".", in, out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::Result;
+using clitest::RunCalc;
 
 Json RunJson(std::vector<std::string> args, int expectedCode = 0) {
     args.push_back("--json");

@@ -16,23 +16,14 @@
 #include "calc/Media.h"
 #include "calc/TextControls.h"
 #include "cli/Command.h"
+#include "tests/cli/InProcess.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result RunCalc(const std::vector<std::string> &args, const std::string &input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int code = cli::RunCalcCommand(args, ".", in, out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::Result;
+using clitest::RunCalc;
 
 std::size_t LineCount(const std::string &text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));

@@ -12,24 +12,15 @@
 
 #include "cli/Command.h"
 #include "cli/Options.h"
+#include "tests/cli/InProcess.h"
 
 namespace {
 
 using cli::Mode;
 using Json = nlohmann::json;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result RunCalc(const std::vector<std::string> &args, const std::string &input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int code = cli::RunCalcCommand(args, ".", in, out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::Result;
+using clitest::RunCalc;
 
 std::string Usage(const std::string &what) {
     return "discplan-calc: " + what + " (see discplan-calc --help)\n";
