@@ -14,15 +14,12 @@
 #include "calc/Media.h"
 #include "calc/Results.h"
 #include "calc/TextControls.h"
+#include "handoff/SubtitleChoice.h"
+#include "handoff/Title.h"
 #include "handoff/TvStandard.h"
 #include "text/Message.h"
 
 namespace handoff {
-
-struct Title {
-    std::string file;
-    std::int64_t milliseconds = 0;  // the running time as the reader gives it
-};
 
 // What every disc of the set is planned from: the window's inputs as the options set them (the
 // running time and the number of discs are the planner's), and the TV standard of the encode.
@@ -31,7 +28,20 @@ struct SetInputs {
     calc::TextControls controls;
     std::string separator = ".";
     TvStandard tv = TvStandard::Pal;
+    // A title menu (DVD) or selection list (SVCD): as asked (--menu, --no-menu), else on a disc
+    // of more than one title.
+    std::optional<bool> menu = std::nullopt;
+    // Minutes between chapter marks as asked (--chapters; 0: none); else the source's own
+    // chapters, else one every kDefaultChapterMinutes.
+    std::optional<double> chapterMinutes = std::nullopt;
+    // --tracks given: at most so many of each title's own audio tracks.
+    std::optional<int> tracksAsked = std::nullopt;
+    // --subtitles and --burn-subtitles (a two-letter code).
+    SubtitleLanguages subtitles = {};
+    std::optional<std::string> burn = std::nullopt;
 };
+
+inline constexpr double kDefaultChapterMinutes = 5;
 
 struct DiscPlan {
     std::vector<std::size_t> titles;  // indices into the set, in order

@@ -4,38 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "lang/Language.h"
+
 namespace handoff {
 
 using text::Say;
 using text::Verbatim;
 
 namespace {
-
-struct LanguageCodes {
-    const char *two;
-    const char *bibliographic;  // ISO 639-2/B
-    const char *terminology;    // ISO 639-2/T
-};
-
-// A stand-in for the full ISO 639 table: the languages seen most on discs.
-constexpr std::array<LanguageCodes, 16> kLanguages{{
-    {"ar", "ara", "ara"},
-    {"zh", "chi", "zho"},
-    {"cs", "cze", "ces"},
-    {"nl", "dut", "nld"},
-    {"en", "eng", "eng"},
-    {"fr", "fre", "fra"},
-    {"de", "ger", "deu"},
-    {"el", "gre", "ell"},
-    {"he", "heb", "heb"},
-    {"it", "ita", "ita"},
-    {"ja", "jpn", "jpn"},
-    {"ko", "kor", "kor"},
-    {"pl", "pol", "pol"},
-    {"pt", "por", "por"},
-    {"ru", "rus", "rus"},
-    {"es", "spa", "spa"},
-}};
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -66,24 +42,11 @@ std::string LanguageOf(std::string_view option, std::string_view word) {
 }  // namespace
 
 std::optional<std::string> TwoLetter(std::string_view code) {
-    const std::string lower = Lower(code);
-    for (const LanguageCodes &language : kLanguages) {
-        if (lower == language.two || lower == language.bibliographic ||
-            lower == language.terminology) {
-            return std::string(language.two);
-        }
-    }
-    return std::nullopt;
+    return lang::TwoLetterCode(code);
 }
 
 std::optional<std::string> ThreeLetter(std::string_view code) {
-    const std::optional<std::string> two = TwoLetter(code);
-    for (const LanguageCodes &language : kLanguages) {
-        if (two == language.two) {
-            return std::string(language.bibliographic);
-        }
-    }
-    return std::nullopt;
+    return lang::ThreeLetterCode(code);
 }
 
 SubtitleLanguages ParseSubtitlesOption(std::string_view value) {
