@@ -227,7 +227,7 @@ PlannedSet PlanFromOptions(const Options &options, const Request &request,
 }
 
 handoff::DiscJob JobOf(const PlannedSet &set, const Request &request) {
-    return handoff::JobOf(request.media, set.inputs.tv, request.codec, set.titles.titles, set.plan);
+    return handoff::JobOf(set.inputs, request.codec, set.titles.titles, set.plan);
 }
 
 Json SetJson(const PlannedSet &set, const Request &request) {

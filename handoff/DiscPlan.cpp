@@ -1,12 +1,15 @@
 #include "handoff/DiscPlan.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "handoff/CheckFit.h"
+#include "handoff/Menu.h"
 #include "handoff/MuxModel.h"
+#include "handoff/SvcdNavigation.h"
 #include "text/Quantity.h"
 
 namespace handoff {
@@ -61,19 +64,50 @@ text::Message NamedList(const std::vector<Title> &titles, const std::vector<std:
 }
 
 // What an encoder makes beyond its bitrate on the titles we measured (docs/encoding.md): two-pass
-// rate control lands a few tenths of a per cent over, more on short titles and for SVCD.
+// rate control lands up to 0.6 % over on clips of a minute or two (1.2 % for SVCD), while by
+// twenty minutes it meets its plan to a few thousandths of a per cent. The allowance follows
+// that: its short-clip share up to two minutes, falling with the running time after, never
+// below a floor; --make's mend stands behind it.
 struct EncoderAllowance {
     calc::MediaId media;
-    double share;
+    double share;  // up to kShortTitle
+    double floor;
 };
 
 constexpr std::array<EncoderAllowance, calc::kMediaCount> kEncoderAllowances{{
-    {calc::MediaId::DVD, 0.006},
-    {calc::MediaId::cDVD, 0.006},
-    {calc::MediaId::SVCD, 0.012},
-    {calc::MediaId::DivX, 0.006},
+    {calc::MediaId::DVD, 0.006, 0.0005},
+    {calc::MediaId::cDVD, 0.006, 0.0005},
+    {calc::MediaId::SVCD, 0.012, 0.001},
+    {calc::MediaId::DivX, 0.006, 0.0005},
 }};
 static_assert(calc::CoversEveryMedia(kEncoderAllowances));
+
+constexpr double kShortTitleSeconds = 120;
+
+double Overshoot(calc::MediaId media, milliseconds time) {
+    const EncoderAllowance &allowance = calc::RowFor(kEncoderAllowances, media);
+    const double seconds = std::max(Seconds(time).count(), kShortTitleSeconds);
+    return 1 + std::max(allowance.floor, allowance.share * kShortTitleSeconds / seconds);
+}
+
+// The audio tracks a title's encode makes.
+int TracksOf(const Title &title, const SetInputs &inputs, const calc::Results &engine) {
+    return static_cast<int>(
+        KeptAudio(title, inputs.media, inputs.tracksAsked, engine.tracks.value_or(0)).size());
+}
+
+// What a disc's menu or selection list adds to its image, in whole sectors of `sectorBytes`.
+std::int64_t NavigationBytes(const SetInputs &inputs, std::size_t titles,
+                             std::int64_t sectorBytes) {
+    if (inputs.media == calc::MediaId::DivX || !WantsMenu(titles, inputs.menu)) {
+        return 0;
+    }
+    if (inputs.media == calc::MediaId::SVCD) {
+        return kSvcdListSectors * sectorBytes;
+    }
+    const std::int64_t bytes = MenuBytes((titles + kTitlesPerPage - 1) / kTitlesPerPage);
+    return (bytes + sectorBytes - 1) / sectorBytes * sectorBytes;
+}
 
 // The running time the encode has: whole frames, the last one begun counting whole. A data disc
 // keeps its source's rate, which the plan does not know: 24000/1001 is the longest frame.
@@ -94,10 +128,10 @@ Prediction Predict(const std::vector<Title> &titles, const std::vector<std::size
                    const SetInputs &inputs, const calc::Results &engine, std::int64_t bitrate) {
     Prediction prediction;
     std::vector<EncodedFile> files;
-    const int tracks = engine.tracks.value_or(0);
-    const double overshoot = 1 + calc::RowFor(kEncoderAllowances, inputs.media).share;
     for (std::size_t index : onDisc) {
         const milliseconds time = RunningTime(titles[index]);
+        const int tracks = TracksOf(titles[index], inputs, engine);
+        const double overshoot = Overshoot(inputs.media, time);
         const std::int64_t video = VideoBytes(bitrate, EncodedTime(inputs, time), overshoot);
         const std::int64_t audio = AudioBytes(engine.audioKbps.value_or(0), tracks, time);
         const std::int64_t bytes = PredictMuxedBytes(inputs.media, inputs.tv,
@@ -107,7 +141,8 @@ Prediction Predict(const std::vector<Title> &titles, const std::vector<std::size
     }
     const Fit fit = CheckFit(files, inputs.media, *engine.discBytes, 1,
                              Seconds(TotalTime(titles, onDisc)).count());
-    prediction.image = fit.neededSectors * fit.sectorBytes;
+    prediction.image = fit.neededSectors * fit.sectorBytes +
+                       NavigationBytes(inputs, onDisc.size(), fit.sectorBytes);
     return prediction;
 }
 
@@ -207,7 +242,12 @@ DiscPlan PlanCountedDisc(const std::vector<Title> &titles, const std::vector<std
     disc.predictedFileBytes = prediction.files;
     disc.predictedImageBytes = prediction.image;
     disc.videoBytes = VideoBytes(disc.bitrateBps, time);
-    disc.audioBytes = AudioBytes(engine.audioKbps.value_or(0), engine.tracks.value_or(0), time);
+    disc.audioBytes = 0;
+    for (std::size_t index : onDisc) {
+        disc.audioBytes +=
+            AudioBytes(engine.audioKbps.value_or(0), TracksOf(titles[index], inputs, engine),
+                       RunningTime(titles[index]));
+    }
     return disc;
 }
 

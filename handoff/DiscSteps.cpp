@@ -1,5 +1,6 @@
 #include "handoff/DiscSteps.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +8,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "handoff/Chapters.h"
 #include "handoff/Ffmpeg.h"
+#include "handoff/Menu.h"
+#include "handoff/Shape.h"
+#include "handoff/SubtitleChoice.h"
+#include "handoff/SvcdNavigation.h"
 
 namespace handoff {
 
@@ -49,23 +55,60 @@ const char *Extension(const DiscJob &job) {
     return job.codec == Codec::H264 ? ".mkv" : ".avi";
 }
 
+bool IsDvd(calc::MediaId media) {
+    return media == calc::MediaId::DVD || media == calc::MediaId::cDVD;
+}
+
+const DiscPlan &PlanOf(const DiscJob &job, int disc) {
+    return job.plan.discs.at(static_cast<std::size_t>(disc - 1));
+}
+
+// What the encode adds for the title's shape, languages and chapters.
+void DescribeTitle(const DiscJob &job, std::size_t title, const std::vector<TitleAudio> &audio,
+                   EncodePlan &encode, Step &second) {
+    if (job.media != calc::MediaId::DivX) {
+        encode.videoOptions = ShapeArguments(FrameFor(job.titles[title].shape, job.media, job.tv));
+        return;
+    }
+    if (job.codec != Codec::H264) {
+        return;  // AVI keeps neither languages nor chapters
+    }
+    for (std::size_t track = 0; track < audio.size(); ++track) {
+        const std::optional<std::string> three = ThreeLetter(audio[track].language);
+        encode.extraOptions.insert(
+            encode.extraOptions.end(),
+            {"-metadata:s:a:" + std::to_string(track), "language=" + three.value_or("und")});
+    }
+    const std::vector<Milliseconds> chapters = TitleChapters(job, title);
+    if (chapters.size() < 2) {
+        // Not even the source's own: a title without marks has none.
+        encode.extraOptions.insert(encode.extraOptions.end(), {"-map_chapters", "-1"});
+        return;
+    }
+    const std::string file = "passes/" + TwoDigits(title + 1) + "-chapters.txt";
+    second.writes.push_back(
+        {file, FfMetadataChapters(chapters, Milliseconds(job.titles[title].milliseconds))});
+    encode.extraInputs = {"-f", "ffmetadata", "-i", AsFileUrl(file)};
+    encode.extraOptions.insert(encode.extraOptions.end(), {"-map_chapters", "1"});
+}
+
 // The two passes of one title at a video bitrate.
 std::array<Step, 2> TitlePasses(const DiscJob &job, int disc, std::size_t title,
                                 std::int64_t bitrateBps) {
-    const DiscPlan &plan = job.plan.discs[static_cast<std::size_t>(disc - 1)];
+    const DiscPlan &plan = PlanOf(job, disc);
+    const std::vector<TitleAudio> audio = KeptAudio(job, title);
     EncodePlan encode;
     encode.media = job.media;
     encode.codec = job.codec;
     encode.videoBitsPerSecond = bitrateBps;
     encode.maxBitsPerSecond = plan.engine.maxBitsPerSecond;
-    encode.tracks = plan.engine.tracks.value_or(0);
+    encode.tracks = static_cast<int>(audio.size());
     encode.audioKbps = encode.tracks > 0 ? plan.engine.audioKbps.value_or(0) : 0;
     encode.tv = job.tv;
     encode.input = job.inputs[title];
     encode.output = TitleFile(job, disc, title);
     // Beside the encodes the statistics would end up on a data disc.
     encode.passLogPrefix = "passes/" + TwoDigits(title + 1);
-    const std::array<Arguments, 2> arguments = TwoPasses(encode);
     Step step;
     step.disc = disc;
     step.title = static_cast<int>(title + 1);
@@ -74,6 +117,8 @@ std::array<Step, 2> TitlePasses(const DiscJob &job, int disc, std::size_t title,
     step.progress = true;
     step.bitrateBps = bitrateBps;
     std::array<Step, 2> passes{step, step};
+    DescribeTitle(job, title, audio, encode, passes[1]);
+    const std::array<Arguments, 2> arguments = TwoPasses(encode);
     passes[0].kind = StepKind::Pass1;
     passes[0].arguments = arguments[0];
     passes[0].outputs = {encode.passLogPrefix + "-0.log"};
@@ -89,56 +134,162 @@ void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step
     steps.insert(steps.end(), passes.begin(), passes.end());
 }
 
-// The authoring of one disc and its image.
-void AddDisc(const DiscJob &job, int disc, std::vector<Step> &steps) {
+// A DVD's menu, authoring and image.
+void AddDvd(const DiscJob &job, int disc, std::vector<Step> &steps) {
     const std::string folder = DiscFolder(disc);
-    const std::vector<std::string> image = ImageFiles(job.media, disc);
+    const DvdDisc dvd = DvdDiscOf(job, disc);
+    if (dvd.menu) {
+        const std::vector<Step> menu = MenuSteps(*dvd.menu, disc, folder);
+        steps.insert(steps.end(), menu.begin(), menu.end());
+    }
     Step author;
     author.kind = StepKind::Author;
     author.disc = disc;
+    const std::string xml = folder + "/dvdauthor.xml";
+    author.writes = {{xml, DvdNavigationXml(dvd)}};
+    author.arguments = {"dvdauthor", "-x", xml};
+    author.outputs = {dvd.dest};
     Step make = author;
+    make.writes.clear();
     make.kind = StepKind::Image;
-    make.outputs = image;
-    if (job.media == calc::MediaId::DVD || job.media == calc::MediaId::cDVD) {
-        const std::string xml = folder + "/dvdauthor.xml";
-        author.writes = {{xml, DvdAuthorXml(job, disc)}};
-        author.arguments = {"dvdauthor", "-x", xml};
-        author.outputs = {folder + "/dvd"};
-        make.arguments = {
-            "genisoimage", "-quiet", "-dvd-video",   "-V", "DISC_" + std::to_string(disc),
-            "-o",          image[0], folder + "/dvd"};
-        steps.push_back(author);
-        steps.push_back(make);
+    make.outputs = ImageFiles(job.media, disc);
+    make.arguments = {
+        "genisoimage", "-quiet",        "-dvd-video", "-V", "DISC_" + std::to_string(disc),
+        "-o",          make.outputs[0], dvd.dest};
+    steps.push_back(author);
+    steps.push_back(make);
+}
+
+// An SVCD's image: with a selection list, authored from its description; without, the tracks
+// in order.
+void AddSvcd(const DiscJob &job, int disc, std::vector<Step> &steps) {
+    const std::string folder = DiscFolder(disc);
+    const std::vector<std::string> image = ImageFiles(job.media, disc);
+    std::vector<SvcdTrack> tracks;
+    for (std::size_t title : PlanOf(job, disc).titles) {
+        SvcdTrack track;
+        track.file = TitleFile(job, disc, title);
+        track.name = MenuName(job.titles[title]);
+        for (const Milliseconds start : TitleChapters(job, title)) {
+            track.entries.push_back(static_cast<double>(start.count()) / 1000);
+        }
+        track.seconds = static_cast<double>(job.titles[title].milliseconds) / 1000;
+        tracks.push_back(std::move(track));
+    }
+    if (DiscHasMenu(job, disc)) {
+        const SvcdNavigation navigation = SvcdNavigationOf(disc, folder, tracks, job.tv);
+        steps.insert(steps.end(), navigation.still.begin(), navigation.still.end());
+        steps.push_back(SvcdImageStep(disc, navigation, image[0], image[1]));
         return;
     }
-    std::vector<std::string> files;
-    for (std::size_t title : job.plan.discs[static_cast<std::size_t>(disc - 1)].titles) {
-        files.push_back(TitleFile(job, disc, title));
-    }
-    if (job.media == calc::MediaId::SVCD) {
-        // vcdimager takes its description on the command line: the tracks in order.
-        make.arguments = {"vcdimager", "-t", "svcd", "-c", image[1], "-b", image[0], "--"};
-        make.arguments.insert(make.arguments.end(), files.begin(), files.end());
-    } else {
-        // The disc's folder holds its encodes and nothing else.
-        make.arguments = {"xorriso", "-as",    "mkisofs", "-quiet",
-                          "-J",      "-r",     "-V",      "DISC_" + std::to_string(disc),
-                          "-o",      image[0], folder};
+    Step make;
+    make.kind = StepKind::Image;
+    make.disc = disc;
+    make.outputs = image;
+    // vcdimager takes its description on the command line: the tracks in order.
+    make.arguments = {"vcdimager", "-t", "svcd", "-c", image[1], "-b", image[0], "--"};
+    for (const SvcdTrack &track : tracks) {
+        make.arguments.push_back(track.file);
     }
     steps.push_back(make);
 }
 
+// A data disc's image: the disc's folder holds its encodes and nothing else.
+void AddDataDisc(const DiscJob &job, int disc, std::vector<Step> &steps) {
+    Step make;
+    make.kind = StepKind::Image;
+    make.disc = disc;
+    make.outputs = ImageFiles(job.media, disc);
+    make.arguments = {"xorriso",
+                      "-as",
+                      "mkisofs",
+                      "-quiet",
+                      "-J",
+                      "-r",
+                      "-V",
+                      "DISC_" + std::to_string(disc),
+                      "-o",
+                      make.outputs[0],
+                      DiscFolder(disc)};
+    steps.push_back(make);
+}
+
+void AddDisc(const DiscJob &job, int disc, std::vector<Step> &steps) {
+    if (IsDvd(job.media)) {
+        AddDvd(job, disc, steps);
+    } else if (job.media == calc::MediaId::SVCD) {
+        AddSvcd(job, disc, steps);
+    } else {
+        AddDataDisc(job, disc, steps);
+    }
+}
+
 }  // namespace
 
-DiscJob JobOf(calc::MediaId media, TvStandard tv, Codec codec, std::vector<Title> titles,
-              SetPlan plan) {
-    DiscJob job{media, tv, codec, std::move(titles), std::move(plan), {}};
+DiscJob JobOf(const SetInputs &inputs, Codec codec, std::vector<Title> titles, SetPlan plan) {
+    DiscJob job;
+    job.media = inputs.media;
+    job.tv = inputs.tv;
+    job.codec = codec;
+    job.titles = std::move(titles);
+    job.plan = std::move(plan);
+    job.menu = inputs.menu;
+    job.chapterMinutes = inputs.chapterMinutes;
+    job.tracksAsked = inputs.tracksAsked;
+    job.subtitles = inputs.subtitles;
+    job.burn = inputs.burn;
     for (const Title &title : job.titles) {
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(title.file, error);
         job.inputs.push_back(error ? title.file : absolute.lexically_normal().string());
     }
     return job;
+}
+
+bool DiscHasMenu(const DiscJob &job, int disc) {
+    if (job.media == calc::MediaId::DivX) {
+        return false;
+    }
+    return WantsMenu(PlanOf(job, disc).titles.size(), job.menu);
+}
+
+std::vector<Milliseconds> TitleChapters(const DiscJob &job, std::size_t title) {
+    return TitleChapters(job.titles.at(title), job.chapterMinutes, kDefaultChapterMinutes);
+}
+
+std::vector<TitleAudio> KeptAudio(const DiscJob &job, std::size_t title) {
+    int fallback = 0;
+    for (const DiscPlan &disc : job.plan.discs) {
+        if (std::find(disc.titles.begin(), disc.titles.end(), title) != disc.titles.end()) {
+            fallback = disc.engine.tracks.value_or(0);
+        }
+    }
+    return KeptAudio(job.titles.at(title), job.media, job.tracksAsked, fallback);
+}
+
+DvdDisc DvdDiscOf(const DiscJob &job, int disc) {
+    DvdDisc dvd;
+    dvd.dest = DiscFolder(disc) + "/dvd";
+    dvd.tv = job.tv;
+    std::vector<std::string> names;
+    for (std::size_t title : PlanOf(job, disc).titles) {
+        DvdTitle made;
+        made.file = TitleFile(job, disc, title);
+        made.aspect = FrameFor(job.titles[title].shape, job.media, job.tv).aspect;
+        for (const TitleAudio &audio : KeptAudio(job, title)) {
+            made.audio.push_back({"ac3", audio.language});
+        }
+        made.chapters = TitleChapters(job, title);
+        dvd.titles.push_back(std::move(made));
+        names.push_back(MenuName(job.titles[title]));
+    }
+    if (DiscHasMenu(job, disc)) {
+        dvd.menu = LayOutMenu(names, job.tv);
+        for (std::size_t page = 0; page < dvd.menu->pages.size(); ++page) {
+            dvd.menuFiles.push_back(MenuPageFile(DiscFolder(disc), page));
+        }
+    }
+    return dvd;
 }
 
 std::string DiscFolder(int disc) {
@@ -155,19 +306,6 @@ std::vector<std::string> ImageFiles(calc::MediaId media, int disc) {
         return {"disc-" + std::to_string(disc) + ".bin", "disc-" + std::to_string(disc) + ".cue"};
     }
     return {"disc-" + std::to_string(disc) + ".iso"};
-}
-
-std::string DvdAuthorXml(const DiscJob &job, int disc) {
-    const std::string format = job.tv == TvStandard::Ntsc ? "ntsc" : "pal";
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dvdauthor dest=\"" +
-                      XmlEscaped(DiscFolder(disc) + "/dvd") + "\">\n  <vmgm>\n    <menus>\n" +
-                      "      <video format=\"" + format + "\"/>\n    </menus>\n  </vmgm>\n" +
-                      "  <titleset>\n    <titles>\n      <video format=\"" + format + "\"/>\n";
-    for (std::size_t title : job.plan.discs[static_cast<std::size_t>(disc - 1)].titles) {
-        xml += "      <pgc>\n        <vob file=\"" + XmlEscaped(TitleFile(job, disc, title)) +
-               "\"/>\n      </pgc>\n";
-    }
-    return xml + "    </titles>\n  </titleset>\n</dvdauthor>\n";
 }
 
 Step PassAtBitrate(const DiscJob &job, const Step &pass, std::int64_t bitrateBps) {

@@ -5,10 +5,13 @@
 // image. All that a step makes lies in one folder, under names of our own; the user's names
 // reach the tools only as arguments (the inputs) and never as part of a path we make.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "handoff/DvdNavigation.h"
 #include "handoff/Ffmpeg.h"
 #include "handoff/SetPlan.h"
 #include "handoff/Xml.h"
@@ -24,12 +27,31 @@ struct DiscJob {
     SetPlan plan;
     // The titles' files as ffmpeg is to open them: absolute, since the steps run in the folder.
     std::vector<std::string> inputs;
+    // What the set's inputs say of menus, chapters, tracks and subtitles (SetInputs).
+    std::optional<bool> menu;
+    std::optional<double> chapterMinutes;
+    std::optional<int> tracksAsked;
+    SubtitleLanguages subtitles;
+    std::optional<std::string> burn;
 };
 
 // The job of a planned set: its titles' files made absolute (as the system names them, where
 // that can be told), since the steps run in the job's folder.
-DiscJob JobOf(calc::MediaId media, TvStandard tv, Codec codec, std::vector<Title> titles,
-              SetPlan plan);
+DiscJob JobOf(const SetInputs &inputs, Codec codec, std::vector<Title> titles, SetPlan plan);
+
+// Whether disc `disc` (1-based) gets a title menu (DVD) or a selection list (SVCD).
+bool DiscHasMenu(const DiscJob &job, int disc);
+
+// A title's chapter starts on its disc (1-based in the set as Step counts, or 0-based index).
+std::vector<std::chrono::milliseconds> TitleChapters(const DiscJob &job, std::size_t title);
+
+// The audio tracks a title's encode keeps, with their languages (two letters or empty).
+std::vector<TitleAudio> KeptAudio(const DiscJob &job, std::size_t title);
+
+// A DVD disc (1-based) as the authoring describes it: its titles in order with their shapes,
+// audio streams and chapters, and its menu when it has one; what a player reading the image
+// back must find.
+DvdDisc DvdDiscOf(const DiscJob &job, int disc);
 
 // The folder of a disc's files, relative to the job's folder: "disc-1".
 std::string DiscFolder(int disc);
@@ -39,9 +61,6 @@ std::string TitleFile(const DiscJob &job, int disc, std::size_t title);
 
 // What a disc's image is called: "disc-1.iso", or for SVCD the pair "disc-1.bin"/"disc-1.cue".
 std::vector<std::string> ImageFiles(calc::MediaId media, int disc);
-
-// The dvdauthor description of a disc: one title per file, in order; every name escaped.
-std::string DvdAuthorXml(const DiscJob &job, int disc);
 
 // A title's pass (1 or 2) as MakeSteps() makes it, at another video bitrate.
 Step PassAtBitrate(const DiscJob &job, const Step &pass, std::int64_t bitrateBps);

@@ -51,6 +51,7 @@ void VideoArguments(Arguments &arguments, const EncodePlan &plan, const Encoder 
     // The null muxer of pass 1 would pass frames through where the result's muxer repeats or
     // drops them to the target's rate; the passes must count the same frames.
     Add(arguments, {"-fps_mode", "cfr"});
+    arguments.insert(arguments.end(), plan.videoOptions.begin(), plan.videoOptions.end());
 }
 
 }  // namespace
@@ -78,6 +79,7 @@ std::array<Arguments, 2> TwoPasses(const EncodePlan &plan) {
 
     Arguments second{"ffmpeg", "-nostdin", plan.overwrite ? "-y" : "-n", "-i",
                      AsFileUrl(plan.input)};
+    second.insert(second.end(), plan.extraInputs.begin(), plan.extraInputs.end());
     VideoArguments(second, plan, *encoder);
     // Every planned track, by number: a source with fewer stops ffmpeg with a clear message
     // rather than giving a result that is not the plan.
@@ -89,6 +91,7 @@ std::array<Arguments, 2> TwoPasses(const EncodePlan &plan) {
     } else {
         Add(second, {"-an"});
     }
+    second.insert(second.end(), plan.extraOptions.begin(), plan.extraOptions.end());
     Add(second, {"-pass", "2", "-passlogfile", plan.passLogPrefix, "-f", encoder->format,
                  AsFileUrl(plan.output)});
     return {first, second};

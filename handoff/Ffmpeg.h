@@ -58,6 +58,8 @@ inline constexpr Encoder kH264Encoder{
 const Encoder &EncoderFor(calc::MediaId media, Codec codec);
 
 // What an encode needs to know of a plan.
+using Arguments = std::vector<std::string>;
+
 struct EncodePlan {
     calc::MediaId media = calc::MediaId::DVD;
     Codec codec = Codec::Mpeg4;           // for the data disc
@@ -71,9 +73,13 @@ struct EncodePlan {
     std::string output;
     bool overwrite = false;
     std::string passLogPrefix;  // ffmpeg writes PREFIX-0.log
+    // Output options of both passes after the video's: the picture's shape (-vf, -aspect).
+    std::vector<std::string> videoOptions = {};
+    // Pass 2 only: inputs after the source (a chapters file), and output options after the
+    // audio's (languages, chapters, subtitles).
+    std::vector<std::string> extraInputs = {};
+    std::vector<std::string> extraOptions = {};
 };
-
-using Arguments = std::vector<std::string>;
 
 // Pass 1 (statistics only, no file written) and pass 2 (the result), program name first.
 // Throws std::invalid_argument for an empty path, or H.264 for a type other than the data disc.

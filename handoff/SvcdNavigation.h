@@ -6,6 +6,7 @@
 // mjpegtools' mplex; vcdxbuild authors the disc from the XML.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct SvcdNavigation {
 
 // The most tracks a selection list offers: its numbers run to 99, and 1 is "play all".
 inline constexpr std::size_t kMostSvcdListTracks = 98;
+// What a selection list adds to an image: +76 sectors measured for 1 to 30 tracks (its still
+// 22, the list about 54), kept with room.
+inline constexpr std::int64_t kSvcdListSectors = 80;
+
 // The most entry points a disc holds, the tracks' starts included.
 inline constexpr std::size_t kMostSvcdEntries = 500;
 

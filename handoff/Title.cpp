@@ -1,5 +1,9 @@
 #include "handoff/Title.h"
 
+#include <algorithm>
+
+#include "handoff/Chapters.h"
+
 namespace handoff {
 
 std::string MenuName(const Title &title) {
@@ -12,6 +16,36 @@ std::string MenuName(const Title &title) {
         name.resize(dot);
     }
     return name;
+}
+
+int MostAudioTracks(calc::MediaId media) {
+    return media == calc::MediaId::SVCD ? 2 : 8;
+}
+
+std::vector<TitleAudio> KeptAudio(const Title &title, calc::MediaId media, std::optional<int> asked,
+                                  int fallback) {
+    if (!title.audio) {
+        return std::vector<TitleAudio>(static_cast<std::size_t>(std::max(fallback, 0)));
+    }
+    std::vector<TitleAudio> kept = *title.audio;
+    const int most = std::min(MostAudioTracks(media), asked.value_or(MostAudioTracks(media)));
+    if (kept.size() > static_cast<std::size_t>(std::max(most, 0))) {
+        kept.resize(static_cast<std::size_t>(std::max(most, 0)));
+    }
+    return kept;
+}
+
+std::vector<std::chrono::milliseconds> TitleChapters(const Title &title,
+                                                     std::optional<double> minutes,
+                                                     double defaultMinutes) {
+    ChapterInputs inputs;
+    inputs.length = std::chrono::milliseconds(title.milliseconds);
+    for (std::int64_t start : title.chapterMs) {
+        inputs.ownStarts.emplace_back(start);
+    }
+    inputs.minutes = minutes;
+    inputs.defaultMinutes = defaultMinutes;
+    return ChapterStarts(inputs);
 }
 
 }  // namespace handoff

@@ -132,6 +132,12 @@ std::vector<handoff::Title> DiscSetWindow::PlannerTitles() const {
     return titles;
 }
 
+handoff::SetInputs DiscSetWindow::PlannerInputs() const {
+    handoff::SetInputs inputs{m_used->media, m_used->controls, m_used->separator,
+                              handoff::TvStandardOf(Titles().front().frameRate)};
+    return inputs;
+}
+
 void DiscSetWindow::Replan() {
     switch (m_run) {
         case Run::Idle:
@@ -156,8 +162,7 @@ void DiscSetWindow::Replan() {
         m_problem = tr("Add the titles of the set: drop video files here or press Add.");
     } else {
         const std::vector<handoff::Title> titles = PlannerTitles();
-        handoff::SetInputs inputs{m_used->media, m_used->controls, m_used->separator,
-                                  handoff::TvStandardOf(Titles().front().frameRate)};
+        const handoff::SetInputs inputs = PlannerInputs();
         try {
             const std::optional<int> discs = m_choices->Discs();
             handoff::SetPlan plan =
@@ -274,8 +279,7 @@ std::optional<handoff::DiscJob> DiscSetWindow::Job() const {
     if (!m_plan || !m_used) {
         return std::nullopt;
     }
-    return handoff::JobOf(m_used->media, handoff::TvStandardOf(Titles().front().frameRate),
-                          handoff::Codec::Mpeg4, PlannerTitles(), *m_plan);
+    return handoff::JobOf(PlannerInputs(), handoff::Codec::Mpeg4, PlannerTitles(), *m_plan);
 }
 
 QString DiscSetWindow::Commands() const {

@@ -107,6 +107,8 @@ class DiscSetWindow : public QWidget {
                   const std::vector<handoff::MadeImage> &images);
     std::optional<handoff::DiscJob> Job() const;
     std::vector<handoff::Title> PlannerTitles() const;
+    // The set's inputs: the main window's (m_used) and the set's own choices; needs titles.
+    handoff::SetInputs PlannerInputs() const;
 
     std::function<std::optional<SetContext>()> m_context;
     std::optional<SetContext> m_used;  // what the plan shown was made from
