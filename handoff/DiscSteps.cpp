@@ -361,7 +361,14 @@ std::string ShellScript(const std::vector<Step> &steps, const DiscJob &job,
             script += "cat > " + ShellQuote(file.name) + " <<'" + marker + "'\n" + file.text +
                       (file.text.empty() || file.text.back() != '\n' ? "\n" : "") + marker + "\n";
         }
-        script += ShellLine(step.arguments) + "\n";
+        script += ShellLine(step.arguments);
+        if (!step.standardInput.empty()) {
+            script += " < " + ShellQuote(step.standardInput);
+        }
+        if (!step.standardOutput.empty()) {
+            script += " > " + ShellQuote(step.standardOutput);
+        }
+        script += "\n";
     }
     return script;
 }

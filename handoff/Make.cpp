@@ -23,6 +23,10 @@ struct MakeRun {
     MakeSink &sink;
 };
 
+bool IsPass(const Step &step) {
+    return step.kind == StepKind::Pass1 || step.kind == StepKind::Pass2;
+}
+
 // How often a disc whose encodes came out too large has its largest title's second pass again.
 constexpr int kMostMends = 2;
 // Taken off beyond the overshoot, so that the second try does not land just over again.
@@ -148,7 +152,7 @@ void MakeDisc(const DiscJob &job, const std::vector<Step> &steps, int disc, Runn
     std::vector<Step> passes;
     bool encoded = false;
     for (const Step &planned : steps) {
-        if (planned.disc == disc && planned.title > 0) {
+        if (planned.disc == disc && IsPass(planned)) {
             const std::optional<std::int64_t> mended = MendedBitrate(run.runner.Folder(), planned);
             const Step step = mended ? PassAtBitrate(job, planned, *mended) : planned;
             encoded = run.runner.Run(step, run.sink) || encoded;
@@ -156,14 +160,20 @@ void MakeDisc(const DiscJob &job, const std::vector<Step> &steps, int disc, Runn
         }
     }
     encoded = MendFit(run, disc, passes) || encoded;
-    for (const Step &step : steps) {
-        if (step.disc == disc && step.title == 0) {
-            if (encoded) {
-                run.runner.Forget(step);
+    // What is made from the encodes (a title's subtitles, then the disc's menu, authoring and
+    // image) is made again when an encode was.
+    const auto after = [&](bool titles) {
+        for (const Step &step : steps) {
+            if (step.disc == disc && !IsPass(step) && (step.title > 0) == titles) {
+                if (encoded) {
+                    run.runner.Forget(step);
+                }
+                run.runner.Run(step, run.sink);
             }
-            run.runner.Run(step, run.sink);
         }
-    }
+    };
+    after(true);
+    after(false);
 }
 
 void MakeDiscs(const DiscJob &job, Runner &runner, MakeSink &sink) {

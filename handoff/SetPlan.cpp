@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "calc/Conversions.h"
+#include "handoff/DvdNavigation.h"
+#include "handoff/SvcdNavigation.h"
 #include "text/Quantity.h"
 
 namespace handoff {
@@ -18,16 +20,35 @@ milliseconds RunningTime(const Title &title) {
     return milliseconds(title.milliseconds);
 }
 
-// The fewest groups of consecutive titles, none longer than `longest`, that hold them all.
-std::size_t GroupsNeeded(const std::vector<Title> &titles, milliseconds longest) {
+// The most titles a disc of the media holds: a DVD 99, an SVCD 98 tracks (its list's numbers run
+// to 99, and 1 plays all); a data disc any number.
+std::size_t MostTitles(calc::MediaId media) {
+    switch (media) {
+        case calc::MediaId::DVD:
+        case calc::MediaId::cDVD:
+            return kMaxDiscTitles;
+        case calc::MediaId::SVCD:
+            return kMostSvcdListTracks;
+        case calc::MediaId::DivX:
+            break;
+    }
+    return static_cast<std::size_t>(-1);
+}
+
+// The fewest groups of consecutive titles, none longer than `longest` nor of more than `most`
+// titles, that hold them all.
+std::size_t GroupsNeeded(const std::vector<Title> &titles, milliseconds longest, std::size_t most) {
     std::size_t groups = 0;
+    std::size_t inGroup = 0;
     milliseconds current{0};
     for (const Title &title : titles) {
-        if (groups == 0 || current + RunningTime(title) > longest) {
+        if (groups == 0 || current + RunningTime(title) > longest || inGroup == most) {
             ++groups;
+            inGroup = 0;
             current = milliseconds{0};
         }
         current += RunningTime(title);
+        ++inGroup;
     }
     return groups;
 }
@@ -35,13 +56,14 @@ std::size_t GroupsNeeded(const std::vector<Title> &titles, milliseconds longest)
 // Exactly `count` groups of consecutive titles, none longer than `longest` (which allows at most
 // that many): each disc takes what fits, leaving a title for every disc after it.
 std::vector<std::vector<std::size_t>> Split(const std::vector<Title> &titles, std::size_t count,
-                                            milliseconds longest) {
+                                            milliseconds longest, std::size_t most) {
     std::vector<std::vector<std::size_t>> groups(count);
     std::size_t next = 0;
     for (std::size_t disc = 0; disc < count; ++disc) {
         milliseconds current{0};
         const std::size_t discsAfter = count - disc - 1;
         while (next < titles.size() && titles.size() - next > discsAfter &&
+               groups[disc].size() < most &&
                (groups[disc].empty() || current + RunningTime(titles[next]) <= longest)) {
             current += RunningTime(titles[next]);
             groups[disc].push_back(next++);
@@ -52,7 +74,8 @@ std::vector<std::vector<std::size_t>> Split(const std::vector<Title> &titles, st
 
 // The shortest longest disc of any split into at most `count` groups: the lowest disc bitrate is
 // the longest disc's, so this split makes it highest.
-milliseconds ShortestLongestDisc(const std::vector<Title> &titles, std::size_t count) {
+milliseconds ShortestLongestDisc(const std::vector<Title> &titles, std::size_t count,
+                                 std::size_t most) {
     milliseconds low{0};
     milliseconds high{0};
     for (const Title &title : titles) {
@@ -61,7 +84,7 @@ milliseconds ShortestLongestDisc(const std::vector<Title> &titles, std::size_t c
     }
     while (low < high) {
         const milliseconds middle = low + (high - low) / 2;
-        if (GroupsNeeded(titles, middle) <= count) {
+        if (GroupsNeeded(titles, middle, most) <= count) {
             high = middle;
         } else {
             low = middle + milliseconds{1};
@@ -102,9 +125,21 @@ SetPlan PlanOnDiscs(const std::vector<Title> &titles, const SetInputs &inputs, i
         PlanDisc(titles, {i}, inputs);
     }
     const std::size_t count = std::min(titles.size(), static_cast<std::size_t>(discs));
+    const std::size_t most = MostTitles(inputs.media);
+    if (titles.size() > count * most) {
+        const std::uint64_t needed = (titles.size() + most - 1) / most;
+        throw SetError(
+            // TRANSLATORS: %1 is a number of titles, %2 the most a disc holds, %3 the discs
+            // they need.
+            text::SayPlural(
+                "%1 titles need at least %3 discs: a disc holds at most %2 titles",
+                "%1 titles need at least %3 discs: a disc holds at most %2 titles", needed,
+                {text::Verbatim(std::to_string(titles.size())),
+                 text::Verbatim(std::to_string(most)), text::Verbatim(std::to_string(needed))}));
+    }
     SetPlan plan;
     for (const std::vector<std::size_t> &group :
-         Split(titles, count, ShortestLongestDisc(titles, count))) {
+         Split(titles, count, ShortestLongestDisc(titles, count, most), most)) {
         plan.discs.push_back(PlanDisc(titles, group, inputs));
     }
     return plan;
@@ -121,7 +156,7 @@ SetPlan PlanFewestDiscs(const std::vector<Title> &titles, const SetInputs &input
             TooSlowAlone(titles[next], disc.bitrateKbps, kbps);
         }
         // One more title while the disc still reaches the bitrate: the fewest discs, in order.
-        while (group.back() + 1 < titles.size()) {
+        while (group.back() + 1 < titles.size() && group.size() < MostTitles(inputs.media)) {
             std::vector<std::size_t> longer = group;
             longer.push_back(group.back() + 1);
             try {

@@ -290,3 +290,35 @@ TEST(SetPlan, SentencesWriteNumbersWithTheUsersDecimalSymbol) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DVD holds at most 99 titles, an SVCD's list 98: the split respects it, the fewest-discs
+// plan too, and a set that cannot is refused with the discs it needs.
+TEST(SetPlan, ADiscHoldsNoMoreTitlesThanItsNavigationCounts) {
+    struct Case {
+        calc::MediaId media;
+        std::size_t most;
+    };
+    for (const Case &c : {Case{calc::MediaId::DVD, 99}, Case{calc::MediaId::SVCD, 98}}) {
+        const SetInputs inputs = Inputs(c.media);
+        const std::vector<handoff::Title> titles(c.most + 1, handoff::Title{"clip.mkv", 20000});
+        try {
+            handoff::PlanOnDiscs(titles, inputs, 1);
+            ADD_FAILURE() << "no refusal";
+        } catch (const handoff::SetError &error) {
+            EXPECT_EQ(error.Sentence().English(),
+                      std::to_string(c.most + 1) + " titles need at least 2 discs: a disc holds " +
+                          "at most " + std::to_string(c.most) + " titles");
+        }
+        const handoff::SetPlan two = handoff::PlanOnDiscs(titles, inputs, 2);
+        ASSERT_EQ(two.discs.size(), 2u);
+        EXPECT_LE(two.discs[0].titles.size(), c.most);
+        EXPECT_LE(two.discs[1].titles.size(), c.most);
+        const handoff::SetPlan fewest = handoff::PlanFewestDiscs(titles, inputs, 100);
+        EXPECT_EQ(fewest.discs.size(), 2u);
+        EXPECT_EQ(fewest.discs[0].titles.size(), c.most);
+    }
+}
+
+}  // namespace
