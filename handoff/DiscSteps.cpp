@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "handoff/Chapters.h"
+#include "handoff/DiscSubtitles.h"
 #include "handoff/Ffmpeg.h"
 #include "handoff/Menu.h"
 #include "handoff/Shape.h"
@@ -61,6 +62,21 @@ bool IsDvd(calc::MediaId media) {
 
 const DiscPlan &PlanOf(const DiscJob &job, int disc) {
     return job.plan.discs.at(static_cast<std::size_t>(disc - 1));
+}
+
+TitleSubtitles SubtitleInputs(const DiscJob &job, int disc, std::size_t title) {
+    DvdSubtitleTitle encode;
+    encode.disc = disc;
+    encode.title = static_cast<int>(title + 1);
+    encode.titleName = job.titles[title].file;
+    encode.input = job.inputs[title];
+    encode.mpeg = TitleFile(job, disc, title);
+    encode.standard = job.tv;
+    encode.sourceStandard = job.tv;
+    encode.wide =
+        FrameFor(job.titles[title].shape, job.media, job.tv).aspect == Aspect::SixteenNine;
+    encode.pictureMs = job.titles[title].milliseconds;
+    return {job.titles[title], encode, job.media, job.codec, job.subtitles, job.burn};
 }
 
 // What the encode adds for the title's shape, languages and chapters.
@@ -118,6 +134,7 @@ std::array<Step, 2> TitlePasses(const DiscJob &job, int disc, std::size_t title,
     step.bitrateBps = bitrateBps;
     std::array<Step, 2> passes{step, step};
     DescribeTitle(job, title, audio, encode, passes[1]);
+    AddPassSubtitles(SubtitleInputs(job, disc, title), encode);
     const std::array<Arguments, 2> arguments = TwoPasses(encode);
     passes[0].kind = StepKind::Pass1;
     passes[0].arguments = arguments[0];
@@ -129,6 +146,12 @@ std::array<Step, 2> TitlePasses(const DiscJob &job, int disc, std::size_t title,
 }
 
 void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step> &steps) {
+    // The burned track's extraction, before the passes that draw it.
+    EncodePlan unused;
+    if (std::optional<Step> extract =
+            AddPassSubtitles(SubtitleInputs(job, disc, title), unused).extract) {
+        steps.push_back(std::move(*extract));
+    }
     const std::int64_t bitrate = job.plan.discs[static_cast<std::size_t>(disc - 1)].bitrateBps;
     const std::array<Step, 2> passes = TitlePasses(job, disc, title, bitrate);
     steps.insert(steps.end(), passes.begin(), passes.end());
@@ -265,6 +288,19 @@ std::vector<TitleAudio> KeptAudio(const DiscJob &job, std::size_t title) {
         }
     }
     return KeptAudio(job.titles.at(title), job.media, job.tracksAsked, fallback);
+}
+
+std::vector<text::Message> SubtitleWarnings(const DiscJob &job) {
+    std::vector<text::Message> warnings;
+    for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
+        for (std::size_t title : job.plan.discs[d].titles) {
+            EncodePlan unused;
+            const PassSubtitles pass =
+                AddPassSubtitles(SubtitleInputs(job, static_cast<int>(d + 1), title), unused);
+            warnings.insert(warnings.end(), pass.warnings.begin(), pass.warnings.end());
+        }
+    }
+    return warnings;
 }
 
 DvdDisc DvdDiscOf(const DiscJob &job, int disc) {

@@ -48,6 +48,10 @@ std::vector<std::chrono::milliseconds> TitleChapters(const DiscJob &job, std::si
 // The audio tracks a title's encode keeps, with their languages (two letters or empty).
 std::vector<TitleAudio> KeptAudio(const DiscJob &job, std::size_t title);
 
+// Every warning the job's subtitle choices give (a track left out, a language missing), title
+// by title, for the command line and the window to show before anything runs.
+std::vector<text::Message> SubtitleWarnings(const DiscJob &job);
+
 // A DVD disc (1-based) as the authoring describes it: its titles in order with their shapes,
 // audio streams and chapters, and its menu when it has one; what a player reading the image
 // back must find.

@@ -25,7 +25,11 @@ void Add(Arguments &arguments, std::initializer_list<std::string> words) {
 
 // What both passes say about the video: the target first, so that what follows overrides it.
 void VideoArguments(Arguments &arguments, const EncodePlan &plan, const Encoder &encoder) {
-    Add(arguments, {"-map", "0:v:0"});
+    if (plan.videoGraph.empty()) {
+        Add(arguments, {"-map", "0:v:0"});
+    } else {
+        Add(arguments, {"-filter_complex", plan.videoGraph, "-map", "[v]"});
+    }
     if (encoder.palTarget != nullptr) {
         Add(arguments,
             {"-target", plan.tv == TvStandard::Ntsc ? encoder.ntscTarget : encoder.palTarget});

@@ -75,6 +75,9 @@ struct EncodePlan {
     std::string passLogPrefix;  // ffmpeg writes PREFIX-0.log
     // Output options of both passes after the video's: the picture's shape (-vf, -aspect).
     std::vector<std::string> videoOptions = {};
+    // A graph that makes the video as "[v]" (a picture subtitle laid over it), in place of the
+    // source's first video stream; empty: that stream.
+    std::string videoGraph = {};
     // Pass 2 only: inputs after the source (a chapters file), and output options after the
     // audio's (languages, chapters, subtitles).
     std::vector<std::string> extraInputs = {};

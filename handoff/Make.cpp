@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -151,8 +152,24 @@ void MakeDisc(const DiscJob &job, const std::vector<Step> &steps, int disc, Runn
     const MakeRun run{job, runner, sink};
     std::vector<Step> passes;
     bool encoded = false;
+    // A title's steps up to its passes (a subtitle drawn into the picture, extracted) run with
+    // them; the rest after the fit is mended.
+    std::set<int> passed;
+    std::set<std::string> early;
     for (const Step &planned : steps) {
-        if (planned.disc == disc && IsPass(planned)) {
+        if (planned.disc != disc || planned.title == 0) {
+            continue;
+        }
+        if (IsPass(planned)) {
+            passed.insert(planned.title);
+        } else if (passed.count(planned.title) == 0) {
+            early.insert(planned.Key());
+        }
+    }
+    for (const Step &planned : steps) {
+        if (planned.disc == disc && early.count(planned.Key()) > 0) {
+            encoded = run.runner.Run(planned, run.sink) || encoded;
+        } else if (planned.disc == disc && IsPass(planned)) {
             const std::optional<std::int64_t> mended = MendedBitrate(run.runner.Folder(), planned);
             const Step step = mended ? PassAtBitrate(job, planned, *mended) : planned;
             encoded = run.runner.Run(step, run.sink) || encoded;
@@ -164,7 +181,8 @@ void MakeDisc(const DiscJob &job, const std::vector<Step> &steps, int disc, Runn
     // image) is made again when an encode was.
     const auto after = [&](bool titles) {
         for (const Step &step : steps) {
-            if (step.disc == disc && !IsPass(step) && (step.title > 0) == titles) {
+            if (step.disc == disc && !IsPass(step) && early.count(step.Key()) == 0 &&
+                (step.title > 0) == titles) {
                 if (encoded) {
                     run.runner.Forget(step);
                 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,156 @@ TEST(DiscStepsTest, PassAtAnotherBitrateChangesOnlyTheBitrate) {
         EXPECT_EQ(back.arguments, planned.arguments);
         EXPECT_EQ(handoff::PassAtBitrate(job, planned, planned.bitrateBps).arguments,
                   planned.arguments);
+    }
+}
+
+// The steps of one title's passes on a disc of `media`.
+std::vector<Step> TitleSteps(handoff::DiscJob job, const handoff::Title &title) {
+    job.titles = {title};
+    job.inputs = {"/films/" + title.file};
+    job.plan.discs.front().titles = {0};
+    job.plan.discs.front().engine.tracks = 1;
+    job.plan.discs.front().engine.audioKbps = 192;
+    std::vector<Step> steps = handoff::MakeSteps(job);
+    steps.erase(std::remove_if(steps.begin(), steps.end(),
+                               [](const Step &step) { return step.title == 0; }),
+                steps.end());
+    return steps;
+}
+
+std::string Joined(const Step &step) {
+    std::string line;
+    for (const std::string &word : step.arguments) {
+        line += word + " ";
+    }
+    return line;
+}
+
+// What a title's passes carry of it: the picture's shape (bars, never stretched), its own audio
+// tracks (none for a silent one, --tracks keeping fewer), a burned subtitle extracted before
+// the passes and drawn before the shape; a Matroska title its languages and chapters.
+TEST(DiscStepsTest, TitlePassesKeepTheShapeTracksAndChapters) {
+    struct Case {
+        const char *what;
+        calc::MediaId media;
+        handoff::Codec codec;
+        handoff::Title title;
+        std::optional<int> tracksAsked;
+        std::optional<std::string> burn;
+        std::vector<std::string> pass2Has;  // fragments of pass 2's command line
+        std::vector<std::string> pass2Lacks;
+        std::size_t steps;
+    };
+    handoff::Title scope{"scope.mkv", 60000};
+    scope.shape = {1920, 804, 1, 1, 0};
+    scope.audio = std::vector<handoff::TitleAudio>{{"en"}, {"de"}};
+    handoff::Title silent{"screen.mkv", 60000};
+    silent.shape = {640, 480, 1, 1, 0};
+    silent.audio = std::vector<handoff::TitleAudio>{};
+    handoff::Title phone{"phone.mp4", 60000};
+    phone.shape = {640, 360, 1, 1, 90};
+    phone.audio = std::vector<handoff::TitleAudio>{{""}};
+    handoff::Title subtitled = scope;
+    subtitled.subtitles = {{0, handoff::SubtitleTrack::Kind::SubRip, "de", false, false}};
+    handoff::Title chaptered = scope;
+    chaptered.chapterMs = {0, 20000, 40000};
+    const Case cases[] = {
+        {"Scope",
+         calc::MediaId::DVD,
+         handoff::Codec::Mpeg4,
+         scope,
+         {},
+         {},
+         {"-aspect 16:9", "pad=720:576", "-map 0:a:0 -map 0:a:1 -c:a ac3"},
+         {"-an"},
+         2},
+        {"TracksAsked",
+         calc::MediaId::DVD,
+         handoff::Codec::Mpeg4,
+         scope,
+         1,
+         {},
+         {"-map 0:a:0 -c:a"},
+         {"0:a:1"},
+         2},
+        {"Silent",
+         calc::MediaId::DVD,
+         handoff::Codec::Mpeg4,
+         silent,
+         {},
+         {},
+         {"-aspect 4:3", " -an "},
+         {"0:a:0"},
+         2},
+        {"PortraitPhone",
+         calc::MediaId::SVCD,
+         handoff::Codec::Mpeg4,
+         phone,
+         {},
+         {},
+         {"-aspect 4:3", "pad=480:576"},
+         {},
+         2},
+        {"BurnedText",
+         calc::MediaId::DVD,
+         handoff::Codec::Mpeg4,
+         subtitled,
+         {},
+         "de",
+         {"-vf subtitles=filename=", "-burn.srt,scale="},
+         {"0:s:0 -c:s"},
+         3},
+        {"MatroskaChapters",
+         calc::MediaId::DivX,
+         handoff::Codec::H264,
+         chaptered,
+         {},
+         {},
+         {"-f ffmetadata -i file:passes/01-chapters.txt", "-map_chapters 1",
+          "-metadata:s:a:0 language=eng -metadata:s:a:1 language=deu"},
+         {"-aspect"},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        handoff::DiscJob job = Job();
+        job.media = c.media;
+        job.codec = c.codec;
+        job.tracksAsked = c.tracksAsked;
+        job.burn = c.burn;
+        const std::vector<Step> steps = TitleSteps(job, c.title);
+        ASSERT_EQ(steps.size(), c.steps);
+        const Step &pass2 = steps.back();
+        ASSERT_EQ(pass2.kind, StepKind::Pass2);
+        for (const std::string &has : c.pass2Has) {
+            EXPECT_NE(Joined(pass2).find(has), std::string::npos) << has << "\n" << Joined(pass2);
+        }
+        for (const std::string &lacks : c.pass2Lacks) {
+            EXPECT_EQ(Joined(pass2).find(lacks), std::string::npos) << lacks << "\n"
+                                                                    << Joined(pass2);
+        }
+    }
+}
+
+// Two titles get a menu unless it is refused; one title gets one only when asked.
+TEST(DiscStepsTest, MenuStepsAsTheOptionsSay) {
+    struct Case {
+        std::size_t titles;
+        std::optional<bool> menu;
+        bool made;
+    };
+    for (const Case &c :
+         {Case{2, {}, true}, Case{2, false, false}, Case{1, {}, false}, Case{1, true, true}}) {
+        handoff::DiscJob job = Job();
+        job.menu = c.menu;
+        if (c.titles == 1) {
+            job.plan.discs.front().titles = {0};
+        }
+        const std::vector<Step> steps = handoff::MakeSteps(job);
+        const bool menu = std::any_of(steps.begin(), steps.end(),
+                                      [](const Step &step) { return step.kind == StepKind::Menu; });
+        EXPECT_EQ(menu, c.made) << c.titles << " titles";
+        EXPECT_EQ(handoff::DvdDiscOf(job, 1).menu.has_value(), c.made);
     }
 }
 
