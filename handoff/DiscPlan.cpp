@@ -9,6 +9,7 @@
 #include "handoff/CheckFit.h"
 #include "handoff/Menu.h"
 #include "handoff/MuxModel.h"
+#include "handoff/Subtitles.h"
 #include "handoff/SvcdNavigation.h"
 #include "text/Quantity.h"
 
@@ -96,6 +97,25 @@ int TracksOf(const Title &title, const SetInputs &inputs, const calc::Results &e
         KeptAudio(title, inputs.media, inputs.tracksAsked, engine.tracks.value_or(0)).size());
 }
 
+// Subtitle streams a DVD title keeps cost what their cues cost once drawn (SubtitleBytes); the
+// cues are not counted before the make, so a busy film's rate stands in for them: 15 cues a
+// minute of 40 characters (a dialogue-heavy film has 10 to 12).
+constexpr double kSubtitleCuesPerMinute = 15;
+constexpr std::int64_t kSubtitleCharactersPerCue = 40;
+
+std::int64_t SubtitleStreamBytes(const Title &title, const SetInputs &inputs) {
+    if (title.subtitles.empty() ||
+        (inputs.media != calc::MediaId::DVD && inputs.media != calc::MediaId::cDVD)) {
+        return 0;
+    }
+    const SubtitleChoice choice =
+        ChooseSubtitles(title.file, title.subtitles, inputs.subtitles, inputs.burn);
+    const auto cues = static_cast<std::int64_t>(
+        std::ceil(static_cast<double>(title.milliseconds) / 60000 * kSubtitleCuesPerMinute));
+    return static_cast<std::int64_t>(choice.kept.size()) *
+           SubtitleBytes(cues, cues * kSubtitleCharactersPerCue);
+}
+
 // What a disc's menu or selection list adds to its image, in whole sectors of `sectorBytes`.
 std::int64_t NavigationBytes(const SetInputs &inputs, std::size_t titles,
                              std::int64_t sectorBytes) {
@@ -134,8 +154,10 @@ Prediction Predict(const std::vector<Title> &titles, const std::vector<std::size
         const double overshoot = Overshoot(inputs.media, time);
         const std::int64_t video = VideoBytes(bitrate, EncodedTime(inputs, time), overshoot);
         const std::int64_t audio = AudioBytes(engine.audioKbps.value_or(0), tracks, time);
-        const std::int64_t bytes = PredictMuxedBytes(inputs.media, inputs.tv,
-                                                     {Seconds(time).count(), video, audio, tracks});
+        const std::int64_t bytes =
+            PredictMuxedBytes(inputs.media, inputs.tv,
+                              {Seconds(time).count(), video, audio, tracks}) +
+            SubtitleStreamBytes(titles[index], inputs);
         prediction.files.push_back(bytes);
         files.push_back({titles[index].file, bytes});
     }

@@ -15,7 +15,9 @@
 #include "calc/Engine.h"
 #include "calc/Media.h"
 #include "calc/TextControls.h"
+#include "handoff/Menu.h"
 #include "handoff/SetPlan.h"
+#include "handoff/Subtitles.h"
 #include "text/Translate.h"
 
 namespace {
@@ -319,6 +321,43 @@ TEST(SetPlan, ADiscHoldsNoMoreTitlesThanItsNavigationCounts) {
         EXPECT_EQ(fewest.discs.size(), 2u);
         EXPECT_EQ(fewest.discs[0].titles.size(), c.most);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a disc really gets is what its plan counts: each title's own audio tracks (none for a
+// silent one), its kept subtitle streams, and the menu of a disc of several titles.
+TEST(SetPlan, CountsEachTitlesOwnTracksSubtitlesAndTheMenu) {
+    SetInputs inputs = Inputs(calc::MediaId::DVD);
+    inputs.controls.SetText(calc::Control::NumTracksEdit, "1");
+    std::vector<Title> titles = Titles({20, 20});
+    const handoff::DiscPlan plain = handoff::PlanDisc(titles, {0, 1}, inputs);
+
+    titles[0].audio = std::vector<handoff::TitleAudio>{{"en"}, {"de"}};
+    titles[1].audio = std::vector<handoff::TitleAudio>{};
+    const handoff::DiscPlan own =
+        handoff::PlanDiscAtBitrate(titles, {0, 1}, inputs, plain.bitrateBps);
+    EXPECT_EQ(own.audioBytes, plain.audioBytes);  // two tracks of one title and none of the other
+
+    titles[1].audio = std::vector<handoff::TitleAudio>{{"en"}};
+    titles[1].subtitles = {{0, handoff::SubtitleTrack::Kind::SubRip, "en", false, false},
+                           {1, handoff::SubtitleTrack::Kind::SubRip, "de", false, false}};
+    const handoff::DiscPlan subtitled =
+        handoff::PlanDiscAtBitrate(titles, {0, 1}, inputs, plain.bitrateBps);
+    inputs.subtitles = handoff::ParseSubtitlesOption("none");
+    const handoff::DiscPlan without =
+        handoff::PlanDiscAtBitrate(titles, {0, 1}, inputs, plain.bitrateBps);
+    // 300 cues of 40 characters a track, two tracks.
+    EXPECT_NEAR(
+        static_cast<double>(subtitled.predictedFileBytes[1] - without.predictedFileBytes[1]),
+        2.0 * handoff::SubtitleBytes(300, 12000), 2048);
+
+    inputs.menu = false;
+    const handoff::DiscPlan noMenu =
+        handoff::PlanDiscAtBitrate(titles, {0, 1}, inputs, plain.bitrateBps);
+    EXPECT_EQ(without.predictedImageBytes - noMenu.predictedImageBytes, handoff::MenuBytes(1));
 }
 
 }  // namespace
