@@ -46,7 +46,7 @@ std::optional<std::string> TwoLetter(std::string_view code) {
 }
 
 std::optional<std::string> ThreeLetter(std::string_view code) {
-    return lang::ThreeLetterCode(code);
+    return lang::BibliographicCode(code);
 }
 
 SubtitleLanguages ParseSubtitlesOption(std::string_view value) {

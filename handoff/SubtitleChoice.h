@@ -18,7 +18,7 @@ namespace handoff {
 // The two-letter code of a language named by two or three letters ("de", "ger" and "deu" all
 // give "de"); none for a code it does not know.
 std::optional<std::string> TwoLetter(std::string_view code);
-// The three-letter code Matroska files carry (ISO 639-2, "deu") of such a language.
+// The three-letter code Matroska files carry (ISO 639-2/B, "ger") of such a language.
 std::optional<std::string> ThreeLetter(std::string_view code);
 
 struct SubtitleChoice {

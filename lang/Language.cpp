@@ -67,6 +67,14 @@ std::optional<std::string> ThreeLetterCode(std::string_view code) {
     return std::string(row->terminologic);
 }
 
+std::optional<std::string> BibliographicCode(std::string_view code) {
+    const Row *row = Find(code);
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(row->bibliographic.empty() ? row->terminologic : row->bibliographic);
+}
+
 bool SameLanguage(std::string_view first, std::string_view second) {
     const Row *one = Find(first);
     return one != nullptr && one == Find(second);

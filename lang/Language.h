@@ -19,6 +19,10 @@ std::optional<std::string> TwoLetterCode(std::string_view code);
 // the codes that name no language.
 std::optional<std::string> ThreeLetterCode(std::string_view code);
 
+// The bibliographic three-letter code (ISO 639-2/B), the form Matroska files carry: "de",
+// "deu" and "ger" all give "ger"; "eng" gives "eng". Empty as ThreeLetterCode is.
+std::optional<std::string> BibliographicCode(std::string_view code);
+
 // Whether two codes name the same language, for matching what a user typed against what a
 // file says: "de", "ger" and "deu" are alike. Unknown codes and those that name no language
 // match nothing.

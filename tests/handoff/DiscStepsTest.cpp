@@ -173,7 +173,7 @@ TEST(DiscStepsTest, TitlePassesKeepTheShapeTracksAndChapters) {
          {},
          {},
          {"-f ffmetadata -i file:passes/01-chapters.txt", "-map_chapters 1",
-          "-metadata:s:a:0 language=eng -metadata:s:a:1 language=deu"},
+          "-metadata:s:a:0 language=eng -metadata:s:a:1 language=ger"},
          {"-aspect"},
          2},
     };

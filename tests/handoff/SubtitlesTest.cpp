@@ -353,7 +353,7 @@ TEST(DataDisc, MatroskaKeepsTextWithLanguagesAndFlagsAndAviNone) {
               (std::vector<std::string>{"-map", "0:s:0", "-c:s:0", "srt", "-metadata:s:s:0",
                                         "language=eng", "-disposition:s:0", "default", "-map",
                                         "0:s:2", "-c:s:1", "copy", "-metadata:s:s:1",
-                                        "language=deu", "-disposition:s:1", "forced"}));
+                                        "language=ger", "-disposition:s:1", "forced"}));
     EXPECT_EQ(mkv.warnings.size(), 1u);
     const DataDiscSubtitles avi = DataDiscSubtitleArguments(Codec::Mpeg4, "film.mp4", kept);
     EXPECT_TRUE(avi.arguments.empty());

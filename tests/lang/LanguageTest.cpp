@@ -50,6 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Matroska writes the bibliographic form: where a language has two, that one.
+TEST(BibliographicCode, IsTheFormMatroskaCarries) {
+    EXPECT_EQ(lang::BibliographicCode("de"), "ger");
+    EXPECT_EQ(lang::BibliographicCode("deu"), "ger");
+    EXPECT_EQ(lang::BibliographicCode("fra"), "fre");
+    EXPECT_EQ(lang::BibliographicCode("en"), "eng");
+    EXPECT_EQ(lang::BibliographicCode("gsw"), "gsw");
+    EXPECT_EQ(lang::BibliographicCode("und"), std::nullopt);
+}
+
 TEST(SameLanguage, MatchesUserInputAgainstFileTags) {
     EXPECT_TRUE(lang::SameLanguage("de", "ger"));
     EXPECT_TRUE(lang::SameLanguage("deu", "ger"));
