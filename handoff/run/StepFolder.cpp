@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "handoff/run/RunError.h"
 #include "handoff/run/StepWords.h"
@@ -20,9 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a step makes, each relative to the folder: its outputs and the file its standard output
+// goes to.
+std::vector<std::string> OutputsOf(const Step &step) {
+    std::vector<std::string> names = step.outputs;
+    if (!step.standardOutput.empty() &&
+        std::find(names.begin(), names.end(), step.standardOutput) == names.end()) {
+        names.push_back(step.standardOutput);
+    }
+    return names;
+}
+
 // The names a step makes or writes, each relative to the folder.
 std::vector<std::string> NamesOf(const Step &step) {
-    std::vector<std::string> names = step.outputs;
+    std::vector<std::string> names = OutputsOf(step);
     for (const FileToWrite &file : step.writes) {
         names.push_back(file.name);
     }
@@ -169,6 +181,17 @@ std::string Fingerprint(const Step &step) {
         AppendField(out, "text", file.text);
     }
     AppendField(out, "progress", step.progress ? "yes" : "no");
+    // Only when set, so that the records of steps without them read as before.
+    for (const auto &[tag, name] :
+         {std::pair{"input", &step.standardInput}, std::pair{"output-stream", &step.standardOutput},
+          std::pair{"adds-from", &step.addsFrom}}) {
+        if (!name->empty()) {
+            AppendField(out, tag, *name);
+        }
+    }
+    if (step.work) {
+        AppendField(out, "in-program", "yes");
+    }
     return out;
 }
 
@@ -211,7 +234,13 @@ void StepFolder::CheckNames(const Step &step) {
     if (step.arguments.empty() || step.arguments.front().empty()) {
         throw std::invalid_argument("a step needs a program to run: " + step.Key());
     }
-    for (const std::string &name : NamesOf(step)) {
+    std::vector<std::string> names = NamesOf(step);
+    for (const std::string *read : {&step.standardInput, &step.addsFrom}) {
+        if (!read->empty()) {
+            names.push_back(*read);
+        }
+    }
+    for (const std::string &name : names) {
         if (!IsPlainName(name)) {
             throw RunError(NameOutsideFolder(step, name));
         }
@@ -276,7 +305,7 @@ void StepFolder::MakeReady(const Step &step) const {
 }
 
 std::optional<std::string> StepFolder::MissingOutput(const Step &step) const {
-    for (const std::string &name : step.outputs) {
+    for (const std::string &name : OutputsOf(step)) {
         std::error_code error;
         const auto status = fs::symlink_status(m_dir / name, error);
         if (error || status.type() == fs::file_type::not_found) {
@@ -290,7 +319,7 @@ std::optional<std::string> StepFolder::MissingOutput(const Step &step) const {
 }
 
 void StepFolder::Finish(const Step &step) const {
-    for (const std::string &output : step.outputs) {
+    for (const std::string &output : OutputsOf(step)) {
         SyncOutput(m_dir / output);
     }
     SyncFolder(m_dir);
