@@ -139,7 +139,7 @@ void AddTextStreams(const DvdSubtitleTitle &title, const std::vector<SubtitleTra
         out.steps.push_back(CleanStep(title, text[i], n, raw, srt));
         Step mux = TrackStep(title, text[i], TrackStage::Draw, "s" + n + "-spumux");
         mux.arguments = {"spumux", "-s", n, xml};
-        mux.writes = {{xml, SpumuxTextXml(srt, text[i], title.standard)}};
+        mux.writes = {{xml, SpumuxTextXml(srt, text[i], title.standard, title.wide)}};
         mux.standardInput = out.mpeg;
         mux.standardOutput = mpeg;
         mux.addsFrom = srt;
@@ -231,7 +231,8 @@ std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
     return warnings;
 }
 
-std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard) {
+std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard,
+                          bool wide) {
     const bool pal = standard == TvStandard::Pal;
     // The title-safe area leaves a tenth of the picture on each side; 28 points at 576 lines
     // (26 at 480) reads from a sofa, with an outline against bright pictures.
@@ -247,6 +248,7 @@ std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, Tv
                       bottom + "\" bottom-margin=\"" + bottom + "\" subtitle-fps=\"" + fps +
                       "\" movie-fps=\"" + fps + "\" movie-width=\"720\" movie-height=\"" + height +
                       "\" outline-thickness=\"3.0\"";
+    xml += wide ? " aspect=\"16:9\"" : "";
     xml += track.forced ? " force=\"yes\"" : "";
     return xml + "/>\n  </stream>\n</subpictures>\n";
 }

@@ -60,8 +60,10 @@ struct DvdSubtitles {
 DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
                               const std::vector<SubtitleTrack> &kept);
 
-// spumux's script for one text stream (SubRip file `srt`, relative to the run folder).
-std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard);
+// spumux's script for one text stream (SubRip file `srt`, relative to the run folder); on a 16:9
+// title the text is drawn narrower, so that the widened picture shows it in its own shape.
+std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard,
+                          bool wide = false);
 
 // What pass 2 of a DVD encode adds to carry the DVD picture subtitles over (after its other
 // -map options): "-map 0:s:K" for each, and "-c:s copy". Empty when it carries none.

@@ -417,6 +417,11 @@ TEST(SpumuxTextXml, KeepsTextInsideTheSafeAreaOfEachStandard) {
     EXPECT_NE(ntsc.find("movie-fps=\"29.97\""), std::string::npos);
     EXPECT_NE(ntsc.find("font=\"DejaVu Sans\""), std::string::npos);
     EXPECT_NE(ntsc.find("filename=\"a&amp;b&quot;.srt\""), std::string::npos);
+    EXPECT_EQ(ntsc.find("aspect="), std::string::npos);
+    // A 16:9 title's steps draw for its widened picture.
+    const Step wide =
+        DvdSubtitleSteps(Title(true), {{0, Kind::SubRip, "en", false, false}}).steps[2];
+    EXPECT_NE(wide.writes.at(0).text.find(" aspect=\"16:9\""), std::string::npos);
 }
 
 TEST(SubpictureLines, LanguagesForcedAndWideModes) {
