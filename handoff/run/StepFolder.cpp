@@ -1,6 +1,7 @@
 #include "handoff/run/StepFolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,7 +169,19 @@ void AppendField(std::string &out, std::string_view tag, std::string_view value)
 
 // What the record holds: all that makes the step what it is, so that a step whose command
 // changed since (another bitrate) counts as not finished.
-std::string Fingerprint(const Step &step) {
+// The file a step reads as its standard input as it is now (its size and when it was last
+// written), so that a step whose input was made again since (a pass run again at a lower
+// bitrate) counts as not finished.
+std::string InputIdentity(const fs::path &dir, const Step &step) {
+    struct stat status {};
+    if (::stat((dir / step.standardInput).c_str(), &status) != 0) {
+        return "missing";
+    }
+    return std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec);
+}
+
+std::string Fingerprint(const fs::path &dir, const Step &step) {
     std::string out = "discplan-make record 1\n";
     for (const std::string &argument : step.arguments) {
         AppendField(out, "argument", argument);
@@ -188,6 +201,9 @@ std::string Fingerprint(const Step &step) {
         if (!name->empty()) {
             AppendField(out, tag, *name);
         }
+    }
+    if (!step.standardInput.empty()) {
+        AppendField(out, "input-file", InputIdentity(dir, step));
     }
     if (step.work) {
         AppendField(out, "in-program", "yes");
@@ -274,7 +290,7 @@ std::string StepFolder::RecordName(const Step &step) const {
 bool StepFolder::IsFinished(const Step &step) const {
     CheckNames(step);
     const std::optional<std::string> record = ReadRecord(RecordName(step));
-    return record && *record == Fingerprint(step) && !MissingOutput(step);
+    return record && *record == Fingerprint(m_dir, step) && !MissingOutput(step);
 }
 
 void StepFolder::Forget(const Step &step) const {
@@ -323,7 +339,7 @@ void StepFolder::Finish(const Step &step) const {
         SyncOutput(m_dir / output);
     }
     SyncFolder(m_dir);
-    WriteRecord(RecordName(step), Fingerprint(step));
+    WriteRecord(RecordName(step), Fingerprint(m_dir, step));
 }
 
 void StepFolder::RemoveLeftovers(const Step &step) const noexcept {

@@ -699,6 +699,12 @@ TEST_F(RunnerTest, StandardInputAndOutputAreFilesOfTheFolder) {
         EXPECT_EQ(ReadFile(m_dir / "sub/title-s0.mpg"), input);
         EXPECT_TRUE(runner.IsFinished(plain));
         EXPECT_FALSE(runner.Run(plain, sink));  // recorded
+        // Its input made again since (a pass mended): it runs again.
+        fs::remove(m_dir / "title.mpg");
+        WriteFile(m_dir / "title.mpg", input + "more\n");
+        EXPECT_FALSE(runner.IsFinished(plain));
+        EXPECT_TRUE(runner.Run(plain, sink));
+        EXPECT_EQ(ReadFile(m_dir / "sub/title-s0.mpg"), input + "more\n");
         try {
             runner.Run(noisy, sink);
             ADD_FAILURE() << "no RunError";
