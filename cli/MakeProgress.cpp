@@ -29,6 +29,8 @@ const char *KindName(handoff::StepKind kind) {
             return "image";
         case handoff::StepKind::Menu:
             return "menu";
+        case handoff::StepKind::Subtitle:
+            return "subtitle";
     }
     return "";
 }

@@ -116,22 +116,16 @@ Step HighlightStep(const MenuLayout &menu, std::size_t page, const std::string &
     return step;
 }
 
-// spumux reads the still on its standard input and writes the page to its standard output; a
-// fixed script does the redirection, the names come in as its arguments.
+// spumux reads the still on its standard input and writes the page to its standard output, files
+// the runner opens; the XML names the page's TV standard.
 Step ButtonsStep(const MenuLayout &menu, std::size_t page, const std::string &folder) {
     const std::string xml = PageName(folder, page, "buttons.xml");
     const std::string out = MenuPageFile(folder, page);
     Step step;
     step.writes = {{xml, SpumuxXml(menu, page, folder)}};
-    step.arguments = {"sh",
-                      "-c",
-                      "set -C; VIDEO_FORMAT=$1; export VIDEO_FORMAT; "
-                      "exec spumux -m dvd -- \"$2\" < \"$3\" > \"$4\"",
-                      "spumux",
-                      menu.tv == TvStandard::Ntsc ? "NTSC" : "PAL",
-                      xml,
-                      PageName(folder, page, "still.mpg"),
-                      out};
+    step.arguments = {"spumux", "-m", "dvd", "--", xml};
+    step.standardInput = PageName(folder, page, "still.mpg");
+    step.standardOutput = out;
     step.outputs = {out};
     return step;
 }

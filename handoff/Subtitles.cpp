@@ -1,8 +1,17 @@
 #include "handoff/Subtitles.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "handoff/SubtitlesSrt.h"
 #include "handoff/Xml.h"
 
 namespace handoff {
@@ -12,6 +21,7 @@ using text::Verbatim;
 
 namespace {
 
+namespace fs = std::filesystem;
 using Kind = SubtitleTrack::Kind;
 
 std::string Stem(const std::string &mpeg) {
@@ -30,20 +40,70 @@ text::Message TrackName(const DvdSubtitleTitle &title, const SubtitleTrack &trac
                                               Verbatim(track.language.value_or("?"))});
 }
 
-Step TitleStep(const DvdSubtitleTitle &title) {
+// A subtitle step of the title's track; its stage's part, e.g. "s1-clean", keeps its record
+// apart from the passes' and the other tracks'.
+Step TrackStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, TrackStage stage,
+               const std::string &part) {
     Step step;
-    step.kind = StepKind::Pass2;
+    step.kind = StepKind::Subtitle;
     step.disc = title.disc;
     step.title = title.title;
     step.titleName = title.titleName;
-    step.seconds = static_cast<double>(title.pictureMs) / 1000;
+    step.part = part;
+    step.track = {track.streamIndex + 1, track.language.value_or(""), stage};
     return step;
 }
 
-// ffmpeg writing one subtitle track of the source to a file of ours as `codec`.
-Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const char *codec,
+std::string ReadWhole(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        throw std::system_error(errno, std::generic_category(), "'" + path.string() + "'");
+    }
+    return text;
+}
+
+// A new file: what an earlier run left there was removed before the step.
+void WriteNew(const fs::path &path, const std::string &text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    std::size_t done = 0;
+    while (fd >= 0 && done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno != EINTR) {
+            break;
+        }
+        done += written < 0 ? 0 : static_cast<std::size_t>(written);
+    }
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (fd < 0 || done < text.size()) {
+        throw std::system_error(error, std::generic_category(), "'" + path.string() + "'");
+    }
+}
+
+// The cleaning, done in the program: a printed script copies the file as it is. A track with
+// no cue left gets a file of one blank line (an empty one would count as not made), on which
+// spumux's step passes the MPEG through unchanged: spumux refuses a file without cues.
+Step CleanStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
+               const std::string &from, const std::string &to) {
+    Step step = TrackStep(title, track, TrackStage::Clean, "s" + n + "-clean");
+    step.arguments = {"cp", "--", from, to};
+    step.outputs = {to};
+    step.work = [title, track, from, to](const fs::path &folder) {
+        const CleanedSrt cleaned = CleanSrt(ReadWhole(folder / from), {title.pictureMs, 40, 3});
+        WriteNew(folder / to, cleaned.cues.empty() ? std::string("\n") : cleaned.text);
+        return CleaningWarnings(title, track, cleaned.cues.size(), cleaned.dropped,
+                                cleaned.shortened);
+    };
+    return step;
+}
+
+// ffmpeg writing one subtitle track of the source to a file of ours as SubRip.
+Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
                  const std::string &to) {
-    Step step = TitleStep(title);
+    Step step = TrackStep(title, track, TrackStage::Extract, "s" + n + "-extract");
     step.arguments = {"ffmpeg",
                       "-nostdin",
                       "-y",
@@ -52,12 +112,11 @@ Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, cons
                       "-map",
                       "0:s:" + std::to_string(track.streamIndex),
                       "-c:s",
-                      codec,
+                      "srt",
                       "-f",
-                      codec,
+                      "srt",
                       AsFileUrl(to)};
     step.outputs = {to};
-    step.seconds = 0;
     return step;
 }
 
@@ -76,15 +135,16 @@ void AddTextStreams(const DvdSubtitleTitle &title, const std::vector<SubtitleTra
         const std::string srt = stem + "-s" + n + ".srt";
         const std::string xml = stem + "-s" + n + ".xml";
         const std::string mpeg = stem + "-s" + n + ".mpg";
-        out.work.push_back({ExtractStep(title, text[i], "srt", raw), std::nullopt});
-        out.work.push_back({std::nullopt, SrtRewrite{raw, srt, title.pictureMs}});
-        Step mux = TitleStep(title);
+        out.steps.push_back(ExtractStep(title, text[i], n, raw));
+        out.steps.push_back(CleanStep(title, text[i], n, raw, srt));
+        Step mux = TrackStep(title, text[i], TrackStage::Draw, "s" + n + "-spumux");
         mux.arguments = {"spumux", "-s", n, xml};
-        mux.writes = {{xml, SpumuxTextXml(srt, text[i], title.standard)}};
+        mux.writes = {{xml, SpumuxTextXml(srt, text[i], title.standard, title.wide)}};
         mux.standardInput = out.mpeg;
         mux.standardOutput = mpeg;
+        mux.addsFrom = srt;
         mux.outputs = {mpeg};
-        out.work.push_back({mux, std::nullopt});
+        out.steps.push_back(mux);
         out.mpeg = mpeg;
         out.streams.push_back(text[i]);
     }
@@ -149,8 +209,8 @@ std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
     if (cuesLeft == 0) {
         warnings.push_back(
             // TRANSLATORS: %1 names a subtitle track (title, number, language).
-            Say("%1 has nothing to show within the picture's running time and is "
-                "left out",
+            Say("%1 has nothing to show within the picture's running time; its stream stays "
+                "empty",
                 {name}));
     }
     if (dropped > 0) {
@@ -171,7 +231,8 @@ std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
     return warnings;
 }
 
-std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard) {
+std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard,
+                          bool wide) {
     const bool pal = standard == TvStandard::Pal;
     // The title-safe area leaves a tenth of the picture on each side; 28 points at 576 lines
     // (26 at 480) reads from a sofa, with an outline against bright pictures.
@@ -187,6 +248,7 @@ std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, Tv
                       bottom + "\" bottom-margin=\"" + bottom + "\" subtitle-fps=\"" + fps +
                       "\" movie-fps=\"" + fps + "\" movie-width=\"720\" movie-height=\"" + height +
                       "\" outline-thickness=\"3.0\"";
+    xml += wide ? " aspect=\"16:9\"" : "";
     xml += track.forced ? " force=\"yes\"" : "";
     return xml + "/>\n  </stream>\n</subpictures>\n";
 }

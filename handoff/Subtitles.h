@@ -1,8 +1,8 @@
 #pragma once
 
 // A title's subtitles on a disc, as steps and argument pieces: text tracks extracted to SubRip,
-// cleaned and rendered into DVD subpicture streams by spumux; DVD picture subtitles carried over
-// by the encode; one track drawn into the picture; text kept as text in Matroska.
+// cleaned in the program and rendered into DVD subpicture streams by spumux; DVD picture subtitles
+// carried over by the encode; one track drawn into the picture; text kept as text in Matroska.
 
 #include <cstdint>
 #include <optional>
@@ -39,29 +39,16 @@ struct DvdSubtitleTitle {
     std::int64_t pictureMs = 0;                   // the picture's running time
 };
 
-// The cleaning of an extracted SubRip file, done in the program between the extraction and
-// spumux (CleanSrt on the file `from`, written to `to`; both relative to the run folder).
-struct SrtRewrite {
-    std::string from;
-    std::string to;
-    std::int64_t pictureEndMs = 0;
-};
-
 // What the cleaning of a track changed, as warnings naming the title and the track. A track
-// with no cue left is best left out (its spumux step and its <subpicture> line dropped): spumux
-// refuses an empty file.
+// with no cue left keeps its stream, empty: its spumux step passes the MPEG through unchanged.
 std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
                                             const SubtitleTrack &track, std::size_t cuesLeft,
                                             std::size_t dropped, std::size_t shortened);
 
-// One thing to do, in order: a tool's step or a rewrite.
-struct SubtitleWork {
-    std::optional<Step> step;
-    std::optional<SrtRewrite> rewrite;
-};
-
 struct DvdSubtitles {
-    std::vector<SubtitleWork> work;
+    // In order, for each text track: its extraction to SubRip, its cleaning (done in the
+    // program: CleanSrt), and spumux drawing it into the MPEG the previous one made.
+    std::vector<Step> steps;
     std::string mpeg;  // the title's MPEG with every subpicture stream: the author's input
     // The subpicture streams in their numbers' order: the carried pictures first (the encode
     // numbers them from 0), then the rendered text.
@@ -69,12 +56,14 @@ struct DvdSubtitles {
     std::vector<text::Message> warnings;
 };
 
-// The work that puts a title's kept tracks onto its MPEG.
+// The steps that put a title's kept tracks onto its MPEG, after its second pass.
 DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
                               const std::vector<SubtitleTrack> &kept);
 
-// spumux's script for one text stream (SubRip file `srt`, relative to the run folder).
-std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard);
+// spumux's script for one text stream (SubRip file `srt`, relative to the run folder); on a 16:9
+// title the text is drawn narrower, so that the widened picture shows it in its own shape.
+std::string SpumuxTextXml(const std::string &srt, const SubtitleTrack &track, TvStandard standard,
+                          bool wide = false);
 
 // What pass 2 of a DVD encode adds to carry the DVD picture subtitles over (after its other
 // -map options): "-map 0:s:K" for each, and "-c:s copy". Empty when it carries none.

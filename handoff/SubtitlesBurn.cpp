@@ -45,10 +45,12 @@ Burn BurnSteps(const DvdSubtitleTitle &title, const SubtitleTrack &track) {
     const std::string mpeg = title.mpeg.substr(0, title.mpeg.rfind('.'));
     const std::string file = mpeg + "-burn" + (ass ? ".ass" : ".srt");
     Step step;
-    step.kind = StepKind::Pass1;
+    step.kind = StepKind::Subtitle;
     step.disc = title.disc;
     step.title = title.title;
     step.titleName = title.titleName;
+    step.part = "burn";
+    step.track = {track.streamIndex + 1, track.language.value_or(""), TrackStage::Extract};
     step.arguments = {"ffmpeg",
                       "-nostdin",
                       "-y",

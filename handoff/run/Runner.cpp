@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "handoff/run/StepFiles.h"
 #include "handoff/run/StepWords.h"
 
 namespace handoff {
@@ -75,7 +76,31 @@ void Runner::RunUnfinished(const Step &step, ProgressSink &sink) {
     LeftoverGuard leftovers(m_folder, step);
     m_folder.MakeReady(step);
     sink.StepStarted(step);
-    const SubprocessResult result = RunTool(step, sink);
+    const std::vector<std::string> lastLines = Perform(step, sink);
+    if (Cancelled()) {
+        throw RunCancelled(CancelSentence());
+    }
+    if (const auto missing = m_folder.MissingOutput(step)) {
+        throw RunError(OutputMissing(step, *missing, lastLines));
+    }
+    m_folder.Finish(step);
+    leftovers.Dismiss();
+    sink.StepFinished(step);
+}
+
+// What the step does: its tool, its own work, or its input passed through when the tool has
+// nothing to add. Answers the tool's last lines.
+std::vector<std::string> Runner::Perform(const Step &step, ProgressSink &sink) {
+    if (step.work) {
+        RunWork(step, sink);
+        return {};
+    }
+    const StandardFiles files(Dir(), step);
+    if (files.Input() >= 0 && files.Output() >= 0 && NothingToAdd(Dir(), step)) {
+        CopyThrough(step, files, m_cancel, m_options.fileSizeLimit);
+        return {};
+    }
+    const SubprocessResult result = RunTool(step, files, sink);
     if (result.startError != 0) {
         const bool folderGone = ::access(Dir().c_str(), X_OK) != 0;
         throw RunError(
@@ -87,16 +112,26 @@ void Runner::RunUnfinished(const Step &step, ProgressSink &sink) {
     if (!result.Succeeded()) {
         throw RunError(EndFailure(step, result));
     }
-    if (const auto missing = m_folder.MissingOutput(step)) {
-        throw RunError(OutputMissing(step, *missing, result.lastLines));
+    return result.lastLines;
+}
+
+// The program's own work in place of a tool; what it tells goes to the sink.
+void Runner::RunWork(const Step &step, ProgressSink &sink) {
+    std::vector<text::Message> told;
+    try {
+        told = step.work(Dir());
+    } catch (const RunError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw RunError(WorkFailure(step, error.what()));
     }
-    m_folder.Finish(step);
-    leftovers.Dismiss();
-    sink.StepFinished(step);
+    for (const text::Message &sentence : told) {
+        sink.Told(sentence);
+    }
 }
 
 // The step's tool to its end, its progress told to the sink as it comes.
-SubprocessResult Runner::RunTool(const Step &step, ProgressSink &sink) {
+SubprocessResult Runner::RunTool(const Step &step, const StandardFiles &files, ProgressSink &sink) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     ProgressParser parser;
@@ -115,6 +150,8 @@ SubprocessResult Runner::RunTool(const Step &step, ProgressSink &sink) {
     options.argv = ToolArguments(step);
     options.dir = Dir();
     options.progressPipe = step.progress;
+    options.standardInput = files.Input();
+    options.standardOutput = files.Output();
     options.fileSizeLimit = m_options.fileSizeLimit;
     options.killGraceSeconds = m_options.killGraceSeconds;
     try {

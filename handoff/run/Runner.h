@@ -1,8 +1,9 @@
 #pragma once
 
 // Runs the steps of `discplan-calc --make` into one folder, each tool in a process of its own
-// (never through a shell), so that a run that stops for any reason can be started again and
-// continues with the first step not finished (see StepFolder for the records).
+// (never through a shell) and a step done in the program on the calling thread, so that a run
+// that stops for any reason can be started again and continues with the first step not finished
+// (see StepFolder for the records).
 
 #include <signal.h>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "handoff/run/Progress.h"
 #include "handoff/run/RunError.h"
 #include "handoff/run/Step.h"
+#include "handoff/run/StepFiles.h"
 #include "handoff/run/StepFolder.h"
 #include "handoff/run/Subprocess.h"
 
@@ -30,6 +32,9 @@ class ProgressSink {
     virtual void StepFinished(const Step &step) { (void)step; }
     // Finished by an earlier run.
     virtual void StepSkipped(const Step &step) { (void)step; }
+    // A sentence for the user beyond the steps': what a step done in the program had to leave
+    // out, or one of the run's own.
+    virtual void Told(const text::Message &sentence) { (void)sentence; }
 };
 
 struct RunnerOptions {
@@ -72,7 +77,9 @@ class Runner {
 
   private:
     void RunUnfinished(const Step &step, ProgressSink &sink);
-    SubprocessResult RunTool(const Step &step, ProgressSink &sink);
+    std::vector<std::string> Perform(const Step &step, ProgressSink &sink);
+    void RunWork(const Step &step, ProgressSink &sink);
+    SubprocessResult RunTool(const Step &step, const StandardFiles &files, ProgressSink &sink);
 
     StepFolder m_folder;
     RunnerOptions m_options;

@@ -5,7 +5,8 @@
 namespace handoff {
 
 std::string Step::Key() const {
-    static constexpr const char *kKindNames[] = {"pass1", "pass2", "author", "image", "menu"};
+    static constexpr const char *kKindNames[] = {"pass1", "pass2", "author",
+                                                 "image", "menu",  "subtitle"};
     std::string key;
     if (disc > 0) {
         key += "disc" + std::to_string(disc) + "-";

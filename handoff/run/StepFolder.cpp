@@ -1,6 +1,7 @@
 #include "handoff/run/StepFolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "handoff/run/RunError.h"
 #include "handoff/run/StepWords.h"
@@ -20,9 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a step makes, each relative to the folder: its outputs and the file its standard output
+// goes to.
+std::vector<std::string> OutputsOf(const Step &step) {
+    std::vector<std::string> names = step.outputs;
+    if (!step.standardOutput.empty() &&
+        std::find(names.begin(), names.end(), step.standardOutput) == names.end()) {
+        names.push_back(step.standardOutput);
+    }
+    return names;
+}
+
 // The names a step makes or writes, each relative to the folder.
 std::vector<std::string> NamesOf(const Step &step) {
-    std::vector<std::string> names = step.outputs;
+    std::vector<std::string> names = OutputsOf(step);
     for (const FileToWrite &file : step.writes) {
         names.push_back(file.name);
     }
@@ -156,7 +169,19 @@ void AppendField(std::string &out, std::string_view tag, std::string_view value)
 
 // What the record holds: all that makes the step what it is, so that a step whose command
 // changed since (another bitrate) counts as not finished.
-std::string Fingerprint(const Step &step) {
+// The file a step reads as its standard input as it is now (its size and when it was last
+// written), so that a step whose input was made again since (a pass run again at a lower
+// bitrate) counts as not finished.
+std::string InputIdentity(const fs::path &dir, const Step &step) {
+    struct stat status {};
+    if (::stat((dir / step.standardInput).c_str(), &status) != 0) {
+        return "missing";
+    }
+    return std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec);
+}
+
+std::string Fingerprint(const fs::path &dir, const Step &step) {
     std::string out = "discplan-make record 1\n";
     for (const std::string &argument : step.arguments) {
         AppendField(out, "argument", argument);
@@ -169,6 +194,20 @@ std::string Fingerprint(const Step &step) {
         AppendField(out, "text", file.text);
     }
     AppendField(out, "progress", step.progress ? "yes" : "no");
+    // Only when set, so that the records of steps without them read as before.
+    for (const auto &[tag, name] :
+         {std::pair{"input", &step.standardInput}, std::pair{"output-stream", &step.standardOutput},
+          std::pair{"adds-from", &step.addsFrom}}) {
+        if (!name->empty()) {
+            AppendField(out, tag, *name);
+        }
+    }
+    if (!step.standardInput.empty()) {
+        AppendField(out, "input-file", InputIdentity(dir, step));
+    }
+    if (step.work) {
+        AppendField(out, "in-program", "yes");
+    }
     return out;
 }
 
@@ -211,7 +250,13 @@ void StepFolder::CheckNames(const Step &step) {
     if (step.arguments.empty() || step.arguments.front().empty()) {
         throw std::invalid_argument("a step needs a program to run: " + step.Key());
     }
-    for (const std::string &name : NamesOf(step)) {
+    std::vector<std::string> names = NamesOf(step);
+    for (const std::string *read : {&step.standardInput, &step.addsFrom}) {
+        if (!read->empty()) {
+            names.push_back(*read);
+        }
+    }
+    for (const std::string &name : names) {
         if (!IsPlainName(name)) {
             throw RunError(NameOutsideFolder(step, name));
         }
@@ -245,7 +290,7 @@ std::string StepFolder::RecordName(const Step &step) const {
 bool StepFolder::IsFinished(const Step &step) const {
     CheckNames(step);
     const std::optional<std::string> record = ReadRecord(RecordName(step));
-    return record && *record == Fingerprint(step) && !MissingOutput(step);
+    return record && *record == Fingerprint(m_dir, step) && !MissingOutput(step);
 }
 
 void StepFolder::Forget(const Step &step) const {
@@ -276,7 +321,7 @@ void StepFolder::MakeReady(const Step &step) const {
 }
 
 std::optional<std::string> StepFolder::MissingOutput(const Step &step) const {
-    for (const std::string &name : step.outputs) {
+    for (const std::string &name : OutputsOf(step)) {
         std::error_code error;
         const auto status = fs::symlink_status(m_dir / name, error);
         if (error || status.type() == fs::file_type::not_found) {
@@ -290,11 +335,11 @@ std::optional<std::string> StepFolder::MissingOutput(const Step &step) const {
 }
 
 void StepFolder::Finish(const Step &step) const {
-    for (const std::string &output : step.outputs) {
+    for (const std::string &output : OutputsOf(step)) {
         SyncOutput(m_dir / output);
     }
     SyncFolder(m_dir);
-    WriteRecord(RecordName(step), Fingerprint(step));
+    WriteRecord(RecordName(step), Fingerprint(m_dir, step));
 }
 
 void StepFolder::RemoveLeftovers(const Step &step) const noexcept {

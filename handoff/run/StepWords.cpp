@@ -37,6 +37,64 @@ Message TooLarge() {
     return Say("a file grew past the largest size allowed here (the file size limit)");
 }
 
+Message DiskFull() {
+    // TRANSLATORS: Why a step failed, in "Could not finish %1: %2.": the disk the files are
+    // written to is full.
+    return Say("the disk is full");
+}
+
+// A subtitle step's track: its number and its language code, or a question mark.
+std::vector<Message> TrackWords(const Step &step) {
+    return {Number(step.track.number),
+            Verbatim(step.track.language.empty() ? "?" : step.track.language)};
+}
+
+Message SubtitleStepName(const Step &step) {
+    const std::vector<Message> track = TrackWords(step);
+    const Message title = Verbatim(step.titleName);
+    switch (step.track.stage) {
+        case TrackStage::Extract:
+            // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
+            // the like; %1 is a title's name, %2 the number of its subtitle track, %3 the track's
+            // language code (or a question mark).
+            return Say("the extraction of subtitle track %2 (%3) of '%1'",
+                       {title, track[0], track[1]});
+        case TrackStage::Clean:
+            // TRANSLATORS: As "the extraction of subtitle track %2 (%3) of '%1'": the step that
+            // makes the extracted subtitles fit for the disc (timing, markup, line length).
+            return Say("the cleaning of subtitle track %2 (%3) of '%1'",
+                       {title, track[0], track[1]});
+        case TrackStage::Draw:
+            // TRANSLATORS: As "the extraction of subtitle track %2 (%3) of '%1'": the step that
+            // draws the subtitles into the disc's subtitle pictures.
+            return Say("the drawing of subtitle track %2 (%3) of '%1'",
+                       {title, track[0], track[1]});
+    }
+    return Verbatim(step.Key());
+}
+
+Message DescribeSubtitleStep(const Step &step, const Message &disc, int titles) {
+    const std::vector<Message> track = TrackWords(step);
+    const std::vector<Message> words{
+        disc, Number(step.title), Number(titles), Verbatim(step.titleName), track[0], track[1]};
+    switch (step.track.stage) {
+        case TrackStage::Extract:
+            // TRANSLATORS: %1 is "Disc %1 of %2"; %2 the title's number, %3 the number of titles,
+            // %4 the title's name, %5 the number of its subtitle track, %6 the track's language
+            // code (or a question mark).
+            return Say("%1, title %2 of %3 (%4): extracting subtitle track %5 (%6)", words);
+        case TrackStage::Clean:
+            // TRANSLATORS: As "%1, title %2 of %3 (%4): extracting subtitle track %5 (%6)": the
+            // subtitles are made fit for the disc (timing, markup, line length).
+            return Say("%1, title %2 of %3 (%4): cleaning subtitle track %5 (%6)", words);
+        case TrackStage::Draw:
+            // TRANSLATORS: As "%1, title %2 of %3 (%4): extracting subtitle track %5 (%6)": the
+            // subtitles are drawn into the disc's subtitle pictures.
+            return Say("%1, title %2 of %3 (%4): drawing subtitle track %5 (%6)", words);
+    }
+    return disc;
+}
+
 // Why a program that ran did not succeed.
 Message EndReason(const Step &step, const SubprocessResult &result) {
     if (!result.statusKnown) {
@@ -55,9 +113,7 @@ Message EndReason(const Step &step, const SubprocessResult &result) {
                    {ProgramName(step), Number(signal), Verbatim(::strsignal(signal))});
     }
     if (Mentions(result.lastLines, "No space left")) {
-        // TRANSLATORS: Why a step failed, in "Could not finish %1: %2.": the disk the files are
-        // written to is full.
-        return Say("the disk is full");
+        return DiskFull();
     }
     if (Mentions(result.lastLines, "File too large")) {
         return TooLarge();
@@ -113,6 +169,8 @@ Message StepName(const Step &step) {
             // TRANSLATORS: Names a step of --make inside the sentences "Could not run %1: ..." and
             // the like; %1 is the disc's number.
             return Say("the title menu of disc %1", {disc});
+        case StepKind::Subtitle:
+            return SubtitleStepName(step);
     }
     return Verbatim(step.Key());
 }
@@ -141,6 +199,8 @@ Message DescribeStep(const Step &step, int discs, int titles) {
         case StepKind::Menu:
             // TRANSLATORS: %1 is "Disc %1 of %2"; a step that draws the disc's title menu.
             return Say("%1: the title menu", {disc});
+        case StepKind::Subtitle:
+            return DescribeSubtitleStep(step, disc, titles);
     }
     return disc;
 }
@@ -184,6 +244,11 @@ Message EndFailure(const Step &step, const SubprocessResult &result) {
 
 Message OutputMissing(const Step &step, const std::string &name,
                       const std::vector<std::string> &lastLines) {
+    if (step.work) {
+        // TRANSLATORS: Why a step failed, in "Could not finish %1: %2.": %1 is the file the step
+        // should have made.
+        return FinishFailure(step, Say("'%1' was not made", {Verbatim(name)}), lastLines);
+    }
     // TRANSLATORS: %1 is a program's name, %2 the file it should have made.
     return FinishFailure(
         step, Say("%1 ended without making '%2'", {ProgramName(step), Verbatim(name)}), lastLines);
@@ -192,6 +257,27 @@ Message OutputMissing(const Step &step, const std::string &name,
 Message RunSystemFailure(const Step &step, const std::system_error &error) {
     // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 says why.
     return Say("Could not run %1: %2.", {StepName(step), Verbatim(error.code().message())});
+}
+
+Message StandardFileFailure(const Step &step, const std::string &name, int error) {
+    // TRANSLATORS: %1 names a step ("pass 1 of 'film'"), %2 is a file's name, %3 the system's
+    // reason.
+    return Say("Could not run %1: could not open '%2': %3.",
+               {StepName(step), Verbatim(name), Verbatim(ErrnoText(error))});
+}
+
+Message WorkFailure(const Step &step, const std::string &what) {
+    return FinishFailure(step, Verbatim(what), {});
+}
+
+Message CopyFailure(const Step &step, int error) {
+    if (error == ENOSPC) {
+        return FinishFailure(step, DiskFull(), {});
+    }
+    if (error == EFBIG) {
+        return FinishFailure(step, TooLarge(), {});
+    }
+    return FinishFailure(step, Verbatim(ErrnoText(error)), {});
 }
 
 Message CancelSentence() {

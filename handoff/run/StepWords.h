@@ -37,6 +37,12 @@ text::Message OutputMissing(const Step &step, const std::string &name,
                             const std::vector<std::string> &lastLines);
 // The step's program could not be started or followed for a reason of the system's.
 text::Message RunSystemFailure(const Step &step, const std::system_error &error);
+// A file the step's tool reads or writes as its standard input or output could not be opened.
+text::Message StandardFileFailure(const Step &step, const std::string &name, int error);
+// The program's own work in place of a tool failed (`what`: the reason as the failure gives
+// it), or its copy of the standard input to the output (`error`: its errno).
+text::Message WorkFailure(const Step &step, const std::string &what);
+text::Message CopyFailure(const Step &step, int error);
 
 text::Message CancelSentence();
 

@@ -84,20 +84,49 @@ Pipe MakePipe() {
     return pipe;
 }
 
+// A copy of the caller's descriptor above 3, closed on exec (none for -1).
+Fd HighCopy(int fd) {
+    if (fd < 0) {
+        return Fd();
+    }
+    Fd high(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
+    if (!high) {
+        ThrowSystem("fcntl");
+    }
+    return high;
+}
+
 struct Started {
     pid_t pid = -1;
     int error = 0;
 };
 
+// The descriptors the child gets, each above 3 (so that putting one in place cannot overwrite
+// another): its standard input (-1: /dev/null), its standard output (-1: the message pipe), the
+// message pipe on 2, and the progress pipe on 3 (-1: none).
+struct ChildFds {
+    int input = -1;
+    int standardOutputFile = -1;
+    int output = -1;
+    int progress = -1;
+
+    int standardOutput() const { return standardOutputFile >= 0 ? standardOutputFile : output; }
+};
+
 // posix_spawn() does the child's set-up itself and answers a failed exec with its errno.
 class SpawnSetup {
   public:
-    SpawnSetup(const char *dir, int output, int progress) {
+    SpawnSetup(const char *dir, const ChildFds &fds) {
         ::posix_spawn_file_actions_init(&m_actions);
         ::posix_spawnattr_init(&m_attributes);
-        ::posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
-        ::posix_spawn_file_actions_adddup2(&m_actions, output, 1);
-        ::posix_spawn_file_actions_adddup2(&m_actions, output, 2);
+        if (fds.input >= 0) {
+            ::posix_spawn_file_actions_adddup2(&m_actions, fds.input, 0);
+        } else {
+            ::posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
+        }
+        ::posix_spawn_file_actions_adddup2(&m_actions, fds.standardOutput(), 1);
+        ::posix_spawn_file_actions_adddup2(&m_actions, fds.output, 2);
+        const int progress = fds.progress;
         if (progress >= 0) {
             ::posix_spawn_file_actions_adddup2(&m_actions, progress, 3);
         }
@@ -146,8 +175,8 @@ class SpawnSetup {
 // posix_spawn() cannot lower a resource limit in the child alone, and lowering it in this
 // process around the spawn would hold for every thread of ours meanwhile. So a file size limit
 // takes fork(): the child calls only async-signal-safe functions, all prepared before.
-[[noreturn]] void LimitedChild(char *const argv[], const char *dir, int output, int progress,
-                               int report, rlim_t limit) {
+[[noreturn]] void LimitedChild(char *const argv[], const char *dir, const ChildFds &fds, int report,
+                               rlim_t limit) {
     ::setpgid(0, 0);
     sigset_t none;
     ::sigemptyset(&none);
@@ -155,9 +184,10 @@ class SpawnSetup {
     for (const int signal : kDefaultSignals) {
         ::signal(signal, SIG_DFL);
     }
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0 ||
-        (progress >= 0 && ::dup2(progress, 3) < 0)) {
+    const int progress = fds.progress;
+    const int input = fds.input >= 0 ? fds.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(fds.standardOutput(), 1) < 0 ||
+        ::dup2(fds.output, 2) < 0 || (progress >= 0 && ::dup2(progress, 3) < 0)) {
         FailChild(report);
     }
     ::close_range(progress >= 0 ? 4 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
@@ -174,8 +204,7 @@ class SpawnSetup {
     FailChild(report);
 }
 
-Started ForkLimited(char *const argv[], const char *dir, int output, int progress,
-                    std::uint64_t limit) {
+Started ForkLimited(char *const argv[], const char *dir, const ChildFds &fds, std::uint64_t limit) {
     Pipe report = MakePipe();  // close-on-exec: it closes unread when the exec succeeds
     Started started;
     started.pid = ::fork();
@@ -184,7 +213,7 @@ Started ForkLimited(char *const argv[], const char *dir, int output, int progres
         return started;
     }
     if (started.pid == 0) {
-        LimitedChild(argv, dir, output, progress, report.write.Get(), static_cast<rlim_t>(limit));
+        LimitedChild(argv, dir, fds, report.write.Get(), static_cast<rlim_t>(limit));
     }
     ::setpgid(started.pid, started.pid);  // the child does the same; whichever is first
     report.write.Close();
@@ -428,12 +457,13 @@ SubprocessResult RunSubprocess(const SubprocessOptions &options, const CancelTok
     if (options.progressPipe) {
         progress = MakePipe();
     }
-    const int progressWrite = progress ? progress->write.Get() : -1;
-    const Started started =
-        options.fileSizeLimit
-            ? ForkLimited(argv.data(), dir.c_str(), output.write.Get(), progressWrite,
-                          *options.fileSizeLimit)
-            : SpawnSetup(dir.c_str(), output.write.Get(), progressWrite).Spawn(argv.data());
+    const Fd input = HighCopy(options.standardInput);
+    const Fd standardOutput = HighCopy(options.standardOutput);
+    const ChildFds fds{input.Get(), standardOutput.Get(), output.write.Get(),
+                       progress ? progress->write.Get() : -1};
+    const Started started = options.fileSizeLimit
+                                ? ForkLimited(argv.data(), dir.c_str(), fds, *options.fileSizeLimit)
+                                : SpawnSetup(dir.c_str(), fds).Spawn(argv.data());
     if (started.error != 0) {
         result.startError = started.error;
         return result;

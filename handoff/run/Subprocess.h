@@ -1,8 +1,8 @@
 #pragma once
 
 // One program in a process of its own, never through a shell: started in a folder, in a process
-// group of its own, with nothing to read, its messages collected and, when asked, a pipe on
-// descriptor 3 for its progress. It knows nothing of what the program is for.
+// group of its own, with nothing to read unless given a file, its messages collected and, when
+// asked, a pipe on descriptor 3 for its progress. It knows nothing of what the program is for.
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +43,10 @@ struct SubprocessOptions {
     std::filesystem::path dir;
     // A pipe on its descriptor 3, read through `onProgress`.
     bool progressPipe = false;
+    // Open descriptors (of the caller's, left open) the program gets as its standard input and
+    // output; -1: /dev/null, and the pipe its messages are collected from.
+    int standardInput = -1;
+    int standardOutput = -1;
     // RLIMIT_FSIZE of the program, in bytes: none leaves the limit as it is.
     std::optional<std::uint64_t> fileSizeLimit;
     // How long a cancelled program may take to end after SIGTERM before it gets SIGKILL.

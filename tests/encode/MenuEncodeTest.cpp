@@ -80,14 +80,24 @@ DvdTitle MakeTitle(const Source &source, int seconds, std::size_t index, const f
     return title;
 }
 
-// Runs the steps as the runner would: their files written, then their program.
+// Runs the steps as the runner would: their files written, then their program, with its
+// standard input and output from and to the files the step names.
 void RunSteps(const std::vector<Step> &steps, const fs::path &dir) {
     for (const Step &step : steps) {
         for (const FileToWrite &file : step.writes) {
             std::ofstream(dir / file.name, std::ios::binary) << file.text;
         }
-        const Ran ran = RunProgram(step.arguments, dir, Logs());
-        ASSERT_EQ(ran.code, 0) << step.Key() << ": " << ran.err;
+        testsupport::RunOptions options;
+        options.dir = dir;
+        if (!step.standardInput.empty()) {
+            options.input = encodetest::ReadAll(dir / step.standardInput);
+        }
+        options.outputLimit = std::size_t{512} << 20;
+        const testsupport::Ran ran = testsupport::RunProgram(step.arguments, options);
+        ASSERT_TRUE(ran.exited && ran.code == 0) << step.Key() << ": " << ran.err;
+        if (!step.standardOutput.empty()) {
+            std::ofstream(dir / step.standardOutput, std::ios::binary) << ran.out;
+        }
         for (const std::string &output : step.outputs) {
             EXPECT_TRUE(fs::exists(dir / output)) << output;
         }

@@ -10,7 +10,7 @@
 
 #include "disc/Dvd.h"
 #include "handoff/Subtitles.h"
-#include "handoff/SubtitlesSrt.h"
+#include "handoff/run/Runner.h"
 #include "tests/encode/Programs.h"
 #include "tests/support/Programs.h"
 
@@ -43,23 +43,23 @@ encodetest::Ran Tool(const Arguments &arguments) {
     return ran;
 }
 
-// A step of the hand-off run in the work folder, its standard input and output as it says:
-// spumux works as a filter, so the file it reads is handed over whole and what it writes kept.
-void RunStep(const handoff::Step &step) {
-    for (const handoff::FileToWrite &file : step.writes) {
-        Write(Work() / file.name, file.text);
+// Progress and what the steps tell, kept for the test to look at.
+struct ToldSink : handoff::ProgressSink {
+    void Told(const text::Message &sentence) override { sentences.push_back(sentence.English()); }
+    std::vector<std::string> sentences;
+};
+
+// The hand-off's steps run as --make runs them, by the runner in the work folder (made its own
+// before anything else went in).
+std::vector<std::string> RunSteps(const std::vector<handoff::Step> &steps) {
+    handoff::Runner runner(Work());
+    ToldSink sink;
+    try {
+        runner.RunAll(steps, sink);
+    } catch (const handoff::RunError &error) {
+        ADD_FAILURE() << error.what();
     }
-    testsupport::RunOptions options;
-    options.dir = Work();
-    if (!step.standardInput.empty()) {
-        options.input = ReadAll(Work() / step.standardInput);
-    }
-    options.outputLimit = std::size_t{512} << 20;
-    const testsupport::Ran ran = testsupport::RunProgram(step.arguments, options);
-    ASSERT_TRUE(ran.exited && ran.code == 0) << step.arguments[0] << ": " << ran.err;
-    if (!step.standardOutput.empty()) {
-        Write(Work() / step.standardOutput, ran.out);
-    }
+    return sink.sentences;
 }
 
 std::string Clock(double seconds, char fraction) {
@@ -200,7 +200,7 @@ class SubtitleDisc : public testing::Test {
         Work() = fs::path(DISCPLAN_ENCODE_WORK) / "subtitles" /
                  testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(Work());
-        fs::create_directories(Work());
+        handoff::Runner(Work()).Prepare();
         MakeClip();
     }
 };
@@ -218,15 +218,7 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     const std::vector<SubtitleTrack> kept{{0, SubtitleTrack::Kind::SubRip, "en", false, false},
                                           {1, SubtitleTrack::Kind::Ass, "de", true, false}};
     const handoff::DvdSubtitles subtitles = handoff::DvdSubtitleSteps(title, kept);
-    for (const handoff::SubtitleWork &work : subtitles.work) {
-        if (work.step) {
-            RunStep(*work.step);
-        } else {
-            const handoff::CleanedSrt cleaned = handoff::CleanSrt(
-                ReadAll(Work() / work.rewrite->from), {work.rewrite->pictureEndMs, 40, 3});
-            Write(Work() / work.rewrite->to, cleaned.text);
-        }
-    }
+    EXPECT_EQ(RunSteps(subtitles.steps), std::vector<std::string>{});  // nothing to mend
     std::string xml =
         "<dvdauthor dest=\"dvd\"><vmgm/><titleset><titles>"
         "<video format=\"pal\" aspect=\"4:3\"/>";
@@ -274,7 +266,7 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     }
     encode.insert(encode.end(), {"-target", "pal-dvd", "-b:v", "3000k", "carried.mpg"});
     Tool(encode);
-    EXPECT_TRUE(handoff::DvdSubtitleSteps(title, pictures).work.empty());
+    EXPECT_TRUE(handoff::DvdSubtitleSteps(title, pictures).steps.empty());
     EXPECT_EQ(Decoded("carried.mpg", 0).times.size(), kEnglish.size());
     EXPECT_EQ(Decoded("carried.mpg", 1).times.size(), kGerman.size());
     EXPECT_GT(Drawn("carried.mpg", 1), 1000u);
@@ -315,7 +307,7 @@ TEST_F(SubtitleDisc, BurnedSubRipIsInTheSvcdPicture) {
     const handoff::Burn burn =
         handoff::BurnSteps(title, {0, SubtitleTrack::Kind::SubRip, "en", false, false});
     ASSERT_TRUE(burn.extract);
-    RunStep(*burn.extract);
+    RunSteps({*burn.extract});
     // Inside the first English cue, and after the last one.
     EXPECT_GT(BurnedDifference(burn.arguments, 1.0), 1000u);
     EXPECT_EQ(BurnedDifference(burn.arguments, 5.5), 0u);

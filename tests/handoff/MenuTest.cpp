@@ -194,9 +194,11 @@ TEST(MenuCommands, NamesReachTheToolsOnlyAsFilesWithExpansionOff) {
     }
     EXPECT_EQ(still.outputs, (std::vector<std::string>{"disc-1/menu-1-still.mpg"}));
     EXPECT_EQ(steps[2].outputs, (std::vector<std::string>{MenuPageFile("disc-1", 0)}));
-    // spumux's standard input and output through a fixed script, the names as its arguments.
-    EXPECT_EQ(steps[2].arguments[0], "sh");
-    EXPECT_EQ(steps[2].arguments[2].find("disc-1"), std::string::npos);
+    // spumux works as a filter on files the runner opens: no shell.
+    EXPECT_EQ(steps[2].arguments,
+              (std::vector<std::string>{"spumux", "-m", "dvd", "--", "disc-1/menu-1-buttons.xml"}));
+    EXPECT_EQ(steps[2].standardInput, "disc-1/menu-1-still.mpg");
+    EXPECT_EQ(steps[2].standardOutput, MenuPageFile("disc-1", 0));
 }
 
 TEST(MenuCommands, SpumuxGetsEveryButtonWithItsNeighbours) {

@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "handoff/SubtitleChoice.h"
 #include "handoff/Subtitles.h"
 #include "handoff/SubtitlesSrt.h"
+#include "handoff/run/StepFolder.h"
 
 namespace handoff {
 namespace {
@@ -245,25 +253,118 @@ TEST(DvdSubtitleSteps, ChainsOneSpumuxPerTextStreamAfterTheCarriedPictures) {
     EXPECT_EQ(out.streams[1].streamIndex, 0);
     EXPECT_EQ(out.streams[2].streamIndex, 2);
     EXPECT_EQ(out.warnings.size(), 2u);  // the PGS track left out, the ASS styling lost
-    ASSERT_EQ(out.work.size(), 6u);
-    EXPECT_EQ(out.work[1].rewrite->to, "disc1/title02-s1.srt");
-    EXPECT_EQ(out.work[1].rewrite->pictureEndMs, 60000);
-    const Step &first = *out.work[2].step;
+    ASSERT_EQ(out.steps.size(), 6u);
+    for (const Step &step : out.steps) {
+        EXPECT_EQ(step.kind, StepKind::Subtitle);
+        EXPECT_EQ(step.title, 2);
+        EXPECT_EQ(step.seconds, 0);  // no progress of their own: small beside the passes
+    }
+    const Step &clean = out.steps[1];
+    EXPECT_TRUE(clean.work);
+    EXPECT_EQ(clean.outputs, std::vector<std::string>{"disc1/title02-s1.srt"});
+    // The printed script's stand-in for the cleaning.
+    EXPECT_EQ(clean.arguments,
+              (std::vector<std::string>{"cp", "--", "disc1/title02-s1.extracted.srt",
+                                        "disc1/title02-s1.srt"}));
+    const Step &first = out.steps[2];
+    EXPECT_FALSE(first.work);
     EXPECT_EQ(first.arguments,
               (std::vector<std::string>{"spumux", "-s", "1", "disc1/title02-s1.xml"}));
     EXPECT_EQ(first.standardInput, "disc1/title02.mpg");
     EXPECT_EQ(first.standardOutput, "disc1/title02-s1.mpg");
-    const Step &second = *out.work[5].step;
+    EXPECT_EQ(first.addsFrom, "disc1/title02-s1.srt");
+    EXPECT_EQ(first.track.number, 1);
+    EXPECT_EQ(first.track.language, "en");
+    EXPECT_EQ(first.track.stage, TrackStage::Draw);
+    const Step &second = out.steps[5];
     EXPECT_EQ(second.standardInput, "disc1/title02-s1.mpg");
     EXPECT_EQ(out.mpeg, "disc1/title02-s2.mpg");
     EXPECT_NE(second.writes.at(0).text.find("force=\"yes\""), std::string::npos);
     EXPECT_EQ(first.writes.at(0).text.find("force="), std::string::npos);
     // The user's file is read as a file, never as a protocol.
-    const std::vector<std::string> &extract = out.work[0].step->arguments;
+    const std::vector<std::string> &extract = out.steps[0].arguments;
     EXPECT_NE(std::find(extract.begin(), extract.end(), "file:/videos/a 'film'.mkv"),
               extract.end());
     EXPECT_EQ(Pass2SubtitleArguments(Title(), kept),
               (std::vector<std::string>{"-map", "0:s:1", "-c:s", "copy"}));
+}
+
+TEST(DvdSubtitleSteps, RecordsOfThreeTextTracksNeitherCollideNorClaimOneFile) {
+    const std::vector<SubtitleTrack> kept{{0, Kind::SubRip, "en", false, false},
+                                          {1, Kind::SubRip, "en", false, false},
+                                          {2, Kind::Ass, "de", true, false}};
+    std::vector<Step> steps = DvdSubtitleSteps(Title(), kept).steps;
+    ASSERT_EQ(steps.size(), 9u);
+    // The title's passes and a burned track's extraction beside them.
+    for (const StepKind kind : {StepKind::Pass1, StepKind::Pass2}) {
+        Step pass;
+        pass.kind = kind;
+        pass.disc = 1;
+        pass.title = 2;
+        pass.arguments = {"ffmpeg"};
+        pass.outputs = {kind == StepKind::Pass1 ? "passes/title-2.log" : "disc1/title02.mpg"};
+        steps.push_back(pass);
+    }
+    steps.push_back(*BurnSteps(Title(), {0, Kind::SubRip, "en", false, false}).extract);
+    std::set<std::string> keys;
+    for (const Step &step : steps) {
+        EXPECT_TRUE(keys.insert(step.Key()).second) << step.Key();
+    }
+    EXPECT_TRUE(keys.count("disc1-title2-subtitle-s1-clean"));
+    EXPECT_TRUE(keys.count("disc1-title2-subtitle-burn"));
+    EXPECT_NO_THROW(StepFolder::CheckAllSteps(steps));
+}
+
+// The cleaning as the runner does it, in a folder of its own.
+class CleaningStep : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cleaning-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        std::filesystem::create_directories(m_dir / "disc1");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Read(const std::string &name) const {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(CleaningStep, WritesPlainCuesAndTellsWhatItChanged) {
+    const Step clean = DvdSubtitleSteps(Title(), {{4, Kind::SubRip, "de", false, false}}).steps[1];
+    std::ofstream(m_dir / "disc1/title02-s0.extracted.srt", std::ios::binary)
+        << "1\n" + Cue("00:00:01,000", "00:00:03,000", "<i>a</i>") + "2\n" +
+               Cue("00:05:00,000", "00:05:01,000", "stray");
+    const std::vector<text::Message> told = clean.work(m_dir);
+    EXPECT_EQ(Read("disc1/title02-s0.srt"), "1\n00:00:01,000 --> 00:00:03,000\na\n\n");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].English().find("subtitle track 5 (de): 1 subtitle was left out"),
+              std::string::npos);
+}
+
+TEST_F(CleaningStep, NoCueLeftLeavesABlankFileForSpumuxToPassOver) {
+    const DvdSubtitles out = DvdSubtitleSteps(Title(), {{0, Kind::SubRip, "en", false, false}});
+    std::ofstream(m_dir / "disc1/title02-s0.extracted.srt", std::ios::binary)
+        << "1\n" + Cue("00:05:00,000", "00:05:01,000", "past the end");
+    const std::vector<text::Message> told = out.steps[1].work(m_dir);
+    EXPECT_EQ(Read("disc1/title02-s0.srt"), "\n");
+    EXPECT_EQ(out.steps[2].addsFrom, "disc1/title02-s0.srt");
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].English().find("its stream stays empty"), std::string::npos);
+}
+
+TEST_F(CleaningStep, MissingExtractionIsAFailureNamingTheFile) {
+    const Step clean = DvdSubtitleSteps(Title(), {{0, Kind::SubRip, "en", false, false}}).steps[1];
+    try {
+        clean.work(m_dir);
+        FAIL() << "no failure";
+    } catch (const std::system_error &error) {
+        EXPECT_NE(std::string(error.what()).find("title02-s0.extracted.srt"), std::string::npos);
+    }
 }
 
 TEST(DvdSubtitleSteps, CleaningWarningsNameTheTitleAndTrack) {
@@ -298,6 +399,7 @@ TEST(DvdSubtitleSteps, AtMostThirtyTwoStreams) {
     }
     const DvdSubtitles out = DvdSubtitleSteps(Title(), kept);
     EXPECT_EQ(out.streams.size(), 32u);
+    EXPECT_EQ(out.steps.size(), 32u * 3);
     EXPECT_EQ(out.warnings.size(), 2u);
     EXPECT_EQ(out.mpeg, "disc1/title02-s31.mpg");
 }
@@ -315,6 +417,11 @@ TEST(SpumuxTextXml, KeepsTextInsideTheSafeAreaOfEachStandard) {
     EXPECT_NE(ntsc.find("movie-fps=\"29.97\""), std::string::npos);
     EXPECT_NE(ntsc.find("font=\"DejaVu Sans\""), std::string::npos);
     EXPECT_NE(ntsc.find("filename=\"a&amp;b&quot;.srt\""), std::string::npos);
+    EXPECT_EQ(ntsc.find("aspect="), std::string::npos);
+    // A 16:9 title's steps draw for its widened picture.
+    const Step wide =
+        DvdSubtitleSteps(Title(true), {{0, Kind::SubRip, "en", false, false}}).steps[2];
+    EXPECT_NE(wide.writes.at(0).text.find(" aspect=\"16:9\""), std::string::npos);
 }
 
 TEST(SubpictureLines, LanguagesForcedAndWideModes) {

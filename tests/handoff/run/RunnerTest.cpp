@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "handoff/run/Runner.h"
+#include "handoff/run/StepWords.h"
 #include "text/Translate.h"
 
 namespace {
@@ -645,6 +646,208 @@ TEST_F(RunnerTest, SignalHandlersCancelAndArePutBack) {
     struct sigaction after {};
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A subtitle step of 'ep1.mkv', its second track (de), at `stage`.
+Step SubtitleStep(handoff::TrackStage stage, const std::string &part) {
+    Step step;
+    step.kind = StepKind::Subtitle;
+    step.disc = 1;
+    step.title = 3;
+    step.titleName = "ep1.mkv";
+    step.part = part;
+    step.track = {2, "de", stage};
+    return step;
+}
+
+TEST(StepTest, SubtitleStepsAreNamedByTitleTrackAndStage) {
+    EXPECT_EQ(SubtitleStep(handoff::TrackStage::Draw, "s1-spumux").Key(),
+              "disc1-title3-subtitle-s1-spumux");
+    EXPECT_EQ(handoff::StepName(SubtitleStep(handoff::TrackStage::Clean, "s1-clean")).English(),
+              "the cleaning of subtitle track 2 (de) of 'ep1.mkv'");
+    EXPECT_EQ(
+        handoff::DescribeStep(SubtitleStep(handoff::TrackStage::Draw, "s1-spumux"), 2, 5).English(),
+        "Disc 1 of 2, title 3 of 5 (ep1.mkv): drawing subtitle track 2 (de)");
+    Step untagged = SubtitleStep(handoff::TrackStage::Extract, "s1-extract");
+    untagged.track.language.clear();
+    EXPECT_EQ(handoff::StepName(untagged).English(),
+              "the extraction of subtitle track 2 (?) of 'ep1.mkv'");
+}
+
+// A tool reading a file of the folder as its standard input and writing another as its standard
+// output, its messages still collected; with a file size limit the tool is started another way.
+TEST_F(RunnerTest, StandardInputAndOutputAreFilesOfTheFolder) {
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "spawned");
+        fs::remove_all(m_dir);
+        Runner runner(m_dir,
+                      RunnerOptions{.fileSizeLimit = limited ? std::optional<std::uint64_t>(1 << 20)
+                                                             : std::nullopt});
+        runner.Prepare();
+        const std::string input = "line one\nline \"two\" $(id) `id`\n";
+        WriteFile(m_dir / "title.mpg", input);
+        Step plain = SubtitleStep(handoff::TrackStage::Draw, "s0-spumux");
+        plain.arguments = {"cat"};
+        plain.standardInput = "title.mpg";
+        plain.standardOutput = "sub/title-s0.mpg";
+        Step noisy = SubtitleStep(handoff::TrackStage::Draw, "s1-spumux");
+        noisy.arguments = {Script("filter", "tr a-z A-Z\necho a note >&2\nexit 4")};
+        noisy.standardInput = "sub/title-s0.mpg";
+        noisy.standardOutput = "sub/title-s1.mpg";
+        RecordingSink sink;
+        runner.Run(plain, sink);
+        EXPECT_EQ(ReadFile(m_dir / "sub/title-s0.mpg"), input);
+        EXPECT_TRUE(runner.IsFinished(plain));
+        EXPECT_FALSE(runner.Run(plain, sink));  // recorded
+        // Its input made again since (a pass mended): it runs again.
+        fs::remove(m_dir / "title.mpg");
+        WriteFile(m_dir / "title.mpg", input + "more\n");
+        EXPECT_FALSE(runner.IsFinished(plain));
+        EXPECT_TRUE(runner.Run(plain, sink));
+        EXPECT_EQ(ReadFile(m_dir / "sub/title-s0.mpg"), input + "more\n");
+        try {
+            runner.Run(noisy, sink);
+            ADD_FAILURE() << "no RunError";
+        } catch (const RunError &error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("the drawing of subtitle track 2 (de) of 'ep1.mkv'"),
+                      std::string::npos)
+                << message;
+            EXPECT_NE(message.find("ended with status 4"), std::string::npos) << message;
+            EXPECT_NE(message.find("a note"), std::string::npos) << message;
+            EXPECT_EQ(message.find("LINE"), std::string::npos) << message;  // not its output
+        }
+        // What it wrote before it failed is gone.
+        EXPECT_FALSE(fs::exists(m_dir / "sub/title-s1.mpg"));
+        EXPECT_TRUE(fs::exists(m_dir / "sub/title-s0.mpg"));
+    }
+}
+
+TEST_F(RunnerTest, MissingStandardInputIsNamedAndNothingStarts) {
+    Step step = SubtitleStep(handoff::TrackStage::Draw, "s0-spumux");
+    step.arguments = {Script("never", "echo ran > '" + (m_root / "ran").string() + "'")};
+    step.standardInput = "title.mpg";
+    step.standardOutput = "title-s0.mpg";
+    Runner runner(m_dir);
+    RecordingSink sink;
+    try {
+        runner.RunAll({step}, sink);
+        ADD_FAILURE() << "no RunError";
+    } catch (const RunError &error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not run the drawing of subtitle track 2 (de) of 'ep1.mkv': could not "
+                  "open 'title.mpg': No such file or directory.");
+    }
+    EXPECT_FALSE(fs::exists(m_root / "ran"));
+    EXPECT_FALSE(fs::exists(m_dir / "title-s0.mpg"));
+}
+
+TEST_F(RunnerTest, StandardFilesOutsideTheFolderAreRefused) {
+    for (const auto &[input, output] :
+         {std::pair{"../secret", "out.mpg"}, std::pair{"in.mpg", "/tmp/out.mpg"}}) {
+        Step step = SubtitleStep(handoff::TrackStage::Draw, "s0-spumux");
+        step.arguments = {"cat"};
+        step.standardInput = input;
+        step.standardOutput = output;
+        Runner runner(m_dir);
+        RecordingSink sink;
+        EXPECT_THROW(runner.RunAll({step}, sink), RunError) << input << " " << output;
+    }
+}
+
+// A filter with nothing to add (a blank file) passes its input through without running.
+TEST_F(RunnerTest, FilterWithNothingToAddCopiesItsInputThrough) {
+    struct Case {
+        const char *name;
+        std::string adds;
+        std::string expected;
+    };
+    const std::string input(3 << 20, 'm');  // more than one chunk of a buffered copy
+    for (const Case &c : {Case{"blank", "\n \n", input}, Case{"with text", "x\n", "filtered\n"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        Runner runner(m_dir);
+        runner.Prepare();
+        WriteFile(m_dir / "title.mpg", input);
+        WriteFile(m_dir / "title.srt", c.adds);
+        Step step = SubtitleStep(handoff::TrackStage::Draw, "s0-spumux");
+        step.arguments = {Script("spumux", "echo filtered")};
+        step.standardInput = "title.mpg";
+        step.standardOutput = "title-s0.mpg";
+        step.addsFrom = "title.srt";
+        RecordingSink sink;
+        runner.Run(step, sink);
+        EXPECT_EQ(ReadFile(m_dir / "title-s0.mpg"), c.expected);
+        EXPECT_TRUE(runner.IsFinished(step));
+    }
+}
+
+// The cleaning of a track, done in the program: what it tells reaches the sink; a failure is a
+// sentence naming the step; nothing it half-made stays.
+TEST_F(RunnerTest, InProgramStepRunsOnTheRunnersThread) {
+    struct ToldSink : RecordingSink {
+        void Told(const text::Message &sentence) override { told.push_back(sentence.English()); }
+        std::vector<std::string> told;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> fault;  // after the output is half written
+        std::string message;          // empty: it succeeds
+    };
+    Runner *current = nullptr;
+    const std::vector<Case> cases{
+        {"succeeds", [] {}, ""},
+        {"throws", [] { throw std::runtime_error("cue 7 ends before it starts"); },
+         "Could not finish the cleaning of subtitle track 2 (de) of 'ep1.mkv': cue 7 ends before "
+         "it starts."},
+        {"throws a sentence", [] { throw RunError(text::Verbatim("a sentence of its own")); },
+         "a sentence of its own"},
+        {"cancelled meanwhile", [&current] { current->Cancel(); },
+         "Cancelled. The finished steps are kept; the same command continues with the rest."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        Runner runner(m_dir);
+        current = &runner;
+        const std::thread::id thread = std::this_thread::get_id();
+        Step step = SubtitleStep(handoff::TrackStage::Clean, "s0-clean");
+        step.arguments = {"cp", "--", "title.extracted.srt", "title.srt"};
+        step.outputs = {"title.srt"};
+        step.work = [&c, thread](const fs::path &folder) {
+            EXPECT_EQ(std::this_thread::get_id(), thread);
+            WriteFile(folder / "title.srt", "1\n");
+            c.fault();
+            return std::vector<text::Message>{text::Verbatim("2 subtitles were shortened")};
+        };
+        ToldSink sink;
+        try {
+            runner.RunAll({step}, sink);
+            EXPECT_EQ(c.message, "");
+            EXPECT_EQ(sink.told, std::vector<std::string>{"2 subtitles were shortened"});
+            EXPECT_TRUE(runner.IsFinished(step));
+        } catch (const RunError &error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_FALSE(fs::exists(m_dir / "title.srt"));
+            EXPECT_FALSE(fs::exists(Record(step)));
+        }
+    }
+}
+
+TEST_F(RunnerTest, InProgramStepIsNotStartedOnceCancelled) {
+    Runner runner(m_dir);
+    bool ran = false;
+    Step step = SubtitleStep(handoff::TrackStage::Clean, "s0-clean");
+    step.arguments = {"cp", "--", "a.srt", "b.srt"};
+    step.outputs = {"b.srt"};
+    step.work = [&ran](const fs::path &) {
+        ran = true;
+        return std::vector<text::Message>{};
+    };
+    runner.Cancel();
+    RecordingSink sink;
+    EXPECT_THROW(runner.RunAll({step}, sink), RunCancelled);
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace
