@@ -145,6 +145,17 @@ std::array<Step, 2> TitlePasses(const DiscJob &job, int disc, std::size_t title,
     return passes;
 }
 
+// A DVD title's text subtitles rendered into its MPEG after the passes; nothing elsewhere.
+DvdSubtitles TextSubtitles(const DiscJob &job, int disc, std::size_t title) {
+    if (!IsDvd(job.media)) {
+        DvdSubtitles none;
+        none.mpeg = TitleFile(job, disc, title);
+        return none;
+    }
+    const TitleSubtitles inputs = SubtitleInputs(job, disc, title);
+    return DvdSubtitleSteps(inputs.encode, SubtitlesOf(inputs).kept);
+}
+
 void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step> &steps) {
     // The burned track's extraction, before the passes that draw it.
     EncodePlan unused;
@@ -155,6 +166,8 @@ void AddPasses(const DiscJob &job, int disc, std::size_t title, std::vector<Step
     const std::int64_t bitrate = job.plan.discs[static_cast<std::size_t>(disc - 1)].bitrateBps;
     const std::array<Step, 2> passes = TitlePasses(job, disc, title, bitrate);
     steps.insert(steps.end(), passes.begin(), passes.end());
+    const DvdSubtitles subtitles = TextSubtitles(job, disc, title);
+    steps.insert(steps.end(), subtitles.steps.begin(), subtitles.steps.end());
 }
 
 // A DVD's menu, authoring and image.
@@ -310,7 +323,11 @@ DvdDisc DvdDiscOf(const DiscJob &job, int disc) {
     std::vector<std::string> names;
     for (std::size_t title : PlanOf(job, disc).titles) {
         DvdTitle made;
-        made.file = TitleFile(job, disc, title);
+        const DvdSubtitles subtitles = TextSubtitles(job, disc, title);
+        made.file = subtitles.mpeg;
+        for (const SubtitleTrack &stream : subtitles.streams) {
+            made.subpictures.push_back({stream.language.value_or(""), stream.forced});
+        }
         made.aspect = FrameFor(job.titles[title].shape, job.media, job.tv).aspect;
         for (const TitleAudio &audio : KeptAudio(job, title)) {
             made.audio.push_back({"ac3", audio.language});
@@ -376,6 +393,24 @@ std::string EndMarker(const std::string &text) {
     return marker;
 }
 
+// A step as the script runs it: with its standard input and output, and a filter that has
+// nothing to add (a subtitle track left empty) as a copy, as the runner does.
+std::string ScriptLine(const Step &step) {
+    std::string line = ShellLine(step.arguments);
+    if (!step.standardInput.empty()) {
+        line += " < " + ShellQuote(step.standardInput);
+    }
+    if (!step.standardOutput.empty()) {
+        line += " > " + ShellQuote(step.standardOutput);
+    }
+    if (step.addsFrom.empty() || step.standardInput.empty() || step.standardOutput.empty()) {
+        return line;
+    }
+    return "if grep -q '[^[:space:]]' " + ShellQuote(step.addsFrom) + "; then " + line +
+           "; else cp -- " + ShellQuote(step.standardInput) + " " +
+           ShellQuote(step.standardOutput) + "; fi";
+}
+
 }  // namespace
 
 std::string ShellScript(const std::vector<Step> &steps, const DiscJob &job,
@@ -397,14 +432,7 @@ std::string ShellScript(const std::vector<Step> &steps, const DiscJob &job,
             script += "cat > " + ShellQuote(file.name) + " <<'" + marker + "'\n" + file.text +
                       (file.text.empty() || file.text.back() != '\n' ? "\n" : "") + marker + "\n";
         }
-        script += ShellLine(step.arguments);
-        if (!step.standardInput.empty()) {
-            script += " < " + ShellQuote(step.standardInput);
-        }
-        if (!step.standardOutput.empty()) {
-            script += " > " + ShellQuote(step.standardOutput);
-        }
-        script += "\n";
+        script += ScriptLine(step) + "\n";
     }
     return script;
 }

@@ -15,11 +15,9 @@
 
 namespace handoff {
 
-// What a run tells beyond the steps: sentences of its own (a mended pass).
-class MakeSink : public ProgressSink {
-  public:
-    virtual void Told(const text::Message &sentence) { (void)sentence; }
-};
+// What a run tells beyond the steps (a mended pass, a subtitle track's cleaning) comes through
+// ProgressSink::Told.
+class MakeSink : public ProgressSink {};
 
 // Every step of one disc (1-based): its titles' passes (a second pass at the bitrate an earlier
 // run mended it to), the fit mended, its authoring and its image, made again when an encode was.
