@@ -277,6 +277,11 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
         outcome.lines += DiscLines(job, d + 1);
     }
+    outcome.json["warnings"] = Json::array();
+    for (const text::Message &warning : SubtitleWarningLines(job)) {
+        outcome.json["warnings"].push_back(warning.English());
+        outcome.errors.push_back(Said(warning));
+    }
     if (request.solve) {
         outcome.json["solution"] = {{"discs", plan.discs.size()}};
         outcome.lines =

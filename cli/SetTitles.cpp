@@ -125,6 +125,16 @@ std::string TitleDetailLines(const handoff::DiscJob &job, std::size_t title) {
     return lines;
 }
 
+std::vector<Message> SubtitleWarningLines(const handoff::DiscJob &job) {
+    std::vector<Message> lines;
+    for (const Message &warning : handoff::SubtitleWarnings(job)) {
+        // TRANSLATORS: %1 is a sentence about a title's subtitles; the plan goes on without
+        // what it names.
+        lines.push_back(Say("warning: %1", {warning}));
+    }
+    return lines;
+}
+
 Json MenuJson(const handoff::DiscJob &job, int disc) {
     if (!handoff::DiscHasMenu(job, disc)) {
         return nullptr;

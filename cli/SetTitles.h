@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cli/Values.h"
 #include "handoff/DiscSteps.h"
+#include "text/Message.h"
 
 namespace cli {
 
@@ -16,6 +18,10 @@ void AddTitleJson(const handoff::DiscJob &job, std::size_t title, Json &json);
 
 // A title's audio and subtitles, and a track that runs past its picture, as indented lines.
 std::string TitleDetailLines(const handoff::DiscJob &job, std::size_t title);
+
+// The job's subtitle warnings (a track left out, no track to draw into the picture), each as a
+// "warning: …" sentence for standard error.
+std::vector<text::Message> SubtitleWarningLines(const handoff::DiscJob &job);
 
 // A disc's (1-based) menu: {"pages": N}, or null without one.
 Json MenuJson(const handoff::DiscJob &job, int disc);
