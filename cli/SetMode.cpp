@@ -278,8 +278,10 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
         outcome.lines += DiscLines(job, d + 1);
     }
     outcome.json["warnings"] = Json::array();
-    for (const text::Message &warning : SubtitleWarningLines(job)) {
+    for (const text::Message &warning : handoff::SubtitleWarnings(job)) {
         outcome.json["warnings"].push_back(warning.English());
+    }
+    for (const text::Message &warning : SubtitleWarningLines(job)) {
         outcome.errors.push_back(Said(warning));
     }
     if (request.solve) {
