@@ -69,6 +69,21 @@ TEST(CalcDiscChoices, BadValuesAndPlacesAreUsageErrors) {
     }
 }
 
+// A batch line takes them as keys and says the same, in English, and the batch goes on.
+TEST(CalcDiscChoices, BatchLinesSayTheSameUsageErrors) {
+    const Result r = RunCalc({"--batch"},
+                             "{\"set\": true, \"menu\": true, \"no-menu\": true, "
+                             "\"files\": [\"a.mkv\"]}\n"
+                             "{\"chapters\": 5}\n"
+                             "{\"set\": true, \"subtitles\": \"de,zz\", \"files\": [\"a.mkv\"]}\n");
+    EXPECT_EQ(r.out,
+              "{\"line\":1,\"ok\":false,\"error\":\"--menu asks for a title menu and --no-menu "
+              "for none: give one\"}\n"
+              "{\"line\":2,\"ok\":false,\"error\":\"--chapters goes with --set or --make\"}\n"
+              "{\"line\":3,\"ok\":false,\"error\":\"--subtitles takes languages of two or three "
+              "letters such as de or ger; 'zz' is not one\"}\n");
+}
+
 struct AcceptedCase {
     std::vector<std::string> args;
     const char *separator;
