@@ -121,6 +121,8 @@ Request Check(const Options &options, const std::string &separator) {
         request.media = media->id;
     }
     CheckMake(options, request);
+    request.disc =
+        CheckDiscChoices(options, Asks(options, Mode::Set) || options.make.has_value(), separator);
     if (Asks(options, Mode::Set) || options.make) {
         try {
             request.tv = ReadTv(options.tv);

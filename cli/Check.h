@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/Media.h"
+#include "cli/DiscChoices.h"
 #include "cli/HandOff.h"
 #include "cli/Options.h"
 #include "handoff/Ffmpeg.h"
@@ -31,6 +32,7 @@ struct Request {
     std::optional<handoff::TvStandard> tv;  // --tv, read
     std::optional<std::string> folder;      // --set's --output, or --make: where the discs are made
     handoff::Codec codec = handoff::Codec::Mpeg4;  // --codec
+    DiscChoices disc;                              // menus, chapters and subtitles
 };
 
 // Checks the options as a whole; throws UsageError in the user's language.

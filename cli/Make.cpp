@@ -9,7 +9,9 @@
 #include "calc/Conversions.h"
 #include "cli/MakeProgress.h"
 #include "cli/Outcome.h"
+#include "cli/ReadBack.h"
 #include "cli/SetMode.h"
+#include "cli/SetTitles.h"
 #include "handoff/CheckFit.h"
 #include "handoff/DiscSteps.h"
 #include "handoff/Make.h"
@@ -25,13 +27,16 @@ using text::Fixed;
 using text::Say;
 using text::Verbatim;
 
-// Each image against its disc, as lines and in the JSON result; true when all fit.
+// Each image against its disc and each DVD read back as a player reads it, as lines and in
+// the JSON result; a disc that does not play as planned adds its sentence to `failures`. True
+// when all fit.
 bool Report(const handoff::DiscJob &job, const handoff::Runner &runner, Json &set,
-            std::string &lines) {
+            std::string &lines, std::vector<text::Message> &failures) {
     bool all = true;
+    const bool dvd = job.media == calc::MediaId::DVD || job.media == calc::MediaId::cDVD;
     for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
-        const handoff::MadeImage made =
-            handoff::MeasureImage(job, runner.Dir(), static_cast<int>(d + 1));
+        const int number = static_cast<int>(d + 1);
+        const handoff::MadeImage made = handoff::MeasureImage(job, runner.Dir(), number);
         all = all && made.fits;
         set["discs"][d]["image"] = made.files;
         set["discs"][d]["image_bytes"] = made.bytes;
@@ -39,6 +44,19 @@ bool Report(const handoff::DiscJob &job, const handoff::Runner &runner, Json &se
         lines += text::ImageAgainstDisc(made.files.front(), made.bytes, made.discBytes, made.fits)
                      .Local() +
                  "\n";
+        set["discs"][d]["read_back"] = nullptr;
+        if (!dvd || made.bytes == 0 || !CanReadBack()) {
+            continue;
+        }
+        const ReadBack read = ReadBackImage((runner.Dir() / made.files.front()).string(),
+                                            handoff::DvdDiscOf(job, number));
+        if (!read.summary.Empty()) {
+            set["discs"][d]["read_back"] = read.summary.English();
+            lines += read.summary.Local() + "\n";
+        }
+        if (read.failure) {
+            failures.push_back(*read.failure);
+        }
     }
     return all;
 }
@@ -146,6 +164,9 @@ int RunMake(const Options &options, const Request &request, const std::string &s
         return Fail(options, out, err, Fixed("--make: %1", {failure.Sentence()}));
     }
     const handoff::DiscJob job = JobOf(set, request);
+    for (const text::Message &warning : SubtitleWarningLines(job)) {
+        err << Said(warning).Local() << "\n";
+    }
     const ProgressStyle style = StyleFor(options, err);
     MakeProgress progress(style, style == ProgressStyle::Json ? out : err,
                           static_cast<int>(job.plan.discs.size()),
@@ -166,13 +187,21 @@ int RunMake(const Options &options, const Request &request, const std::string &s
     progress.Done();
     Json json = SetJson(set, request);
     std::string lines;
-    const bool fits = Report(job, runner, json, lines);
+    std::vector<text::Message> failures;
+    const bool ok = Report(job, runner, json, lines, failures) && failures.empty();
     if (style == ProgressStyle::Json) {
-        out << Dump(Json{{"event", "result"}, {"ok", fits}, {"set", json}}) << "\n";
+        Json result{{"event", "result"}, {"ok", ok}, {"set", json}};
+        if (!failures.empty()) {
+            result["error"] = failures.front().English();
+        }
+        out << Dump(result) << "\n";
     } else {
         out << lines;
     }
-    return fits ? 0 : 1;
+    for (const text::Message &failure : failures) {
+        err << Said(failure).Local() << "\n";
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace cli

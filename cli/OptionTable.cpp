@@ -169,6 +169,39 @@ const std::array kOptions{
               .help = text::TrNoop("the video of a DivX disc: MPEG-4 in AVI (default) or H.264 in "
                                    "Matroska"),
               .text = &Options::codec},
+    OptionRow{.name = "menu",
+              // TRANSLATORS: What --menu does. A title menu: the still screen a DVD starts with,
+              // a button for each title; a selection list: the same on an SVCD.
+              .help = text::TrNoop("give each disc a title menu (SVCD: a selection list), even "
+                                   "for one title"),
+              .flag = &Options::menu},
+    OptionRow{.name = "no-menu",
+              // TRANSLATORS: What --no-menu does: the titles play one after another and the disc
+              // stops after the last.
+              .help = text::TrNoop("no title menu: the titles play one after another"),
+              .flag = &Options::noMenu},
+    OptionRow{.name = "chapters",
+              .argument = [] { return Placeholder("MINUTES"); },
+              // TRANSLATORS: What --chapters sets: the minutes between two chapter marks of a
+              // title. MINUTES is the placeholder the option table shows.
+              .help = text::TrNoop("a chapter mark every MINUTES, over the source's own; 0: "
+                                   "none (default: the source's, else 5)"),
+              .text = &Options::chapters},
+    OptionRow{.name = "subtitles",
+              .argument = [] { return Placeholder("all|none|LANG,..."); },
+              // TRANSLATORS: What --subtitles chooses. LANG is the placeholder the option table
+              // shows: a language's code of two or three letters (en, de, ger).
+              .help = text::TrNoop("the sources' subtitle tracks the discs keep: all (default), "
+                                   "none, or those of the languages LANG"),
+              .text = &Options::subtitles},
+    OptionRow{.name = "burn-subtitles",
+              .argument = [] { return Placeholder("LANG"); },
+              // TRANSLATORS: What --burn-subtitles does: the subtitles of that language are drawn
+              // into the picture itself, for players without subtitles. LANG is the placeholder
+              // the option table shows.
+              .help = text::TrNoop("draw the subtitle track of the language LANG into the "
+                                   "picture"),
+              .text = &Options::burnSubtitles},
     OptionRow{.name = "batch",
               .help = text::TrNoop(
                   // TRANSLATORS: What --batch does: one JSON object on each line of standard input,

@@ -41,6 +41,8 @@ struct Options {
     bool explain = false;
     bool sourceAudio = false;
     bool overwrite = false;
+    bool menu = false;    // --menu
+    bool noMenu = false;  // --no-menu
 
     // The options that take a text, as typed; the checks read them into a Request.
     std::optional<std::string> media;
@@ -58,6 +60,9 @@ struct Options {
     std::optional<std::string> tv;
     std::optional<std::string> make;
     std::optional<std::string> codec;
+    std::optional<std::string> chapters;
+    std::optional<std::string> subtitles;
+    std::optional<std::string> burnSubtitles;
 
     std::vector<std::string> sources;  // --source, in the order given
     std::vector<std::string> files;    // the operands, which --check-fit and --set take

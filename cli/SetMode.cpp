@@ -6,6 +6,7 @@
 #include "calc/Conversions.h"
 #include "calc/Engine.h"
 #include "cli/Run.h"
+#include "cli/SetTitles.h"
 #include "cli/Sources.h"
 #include "handoff/DiscSteps.h"
 #include "text/Quantity.h"
@@ -43,6 +44,15 @@ handoff::SetInputs SetInputsOf(const Options &options, const Request &request, c
     inputs.tv =
         request.tv.value_or(handoff::IsNtscRate(titles.frameRate) ? handoff::TvStandard::Ntsc
                                                                   : handoff::TvStandard::Pal);
+    inputs.menu = request.disc.menu;
+    inputs.chapterMinutes = request.disc.chapterMinutes;
+    inputs.subtitles = request.disc.subtitles;
+    inputs.burn = request.disc.burn;
+    // Only a count given by hand limits each title's own tracks; one the engine's checks refuse
+    // fails the plan with the engine's sentence.
+    if (options.tracks) {
+        inputs.tracksAsked = calc::TryWholeFromText(*options.tracks);
+    }
     return inputs;
 }
 
@@ -60,14 +70,19 @@ handoff::SetPlan PlanSet(const Titles &titles, const handoff::SetInputs &inputs,
     return handoff::PlanOnDiscs(titles.titles, inputs, *discs);
 }
 
-// One disc of the plan as JSON.
-Json DiscJson(const handoff::DiscPlan &disc, const std::vector<handoff::Title> &titles) {
+// One disc (1-based) of the plan as JSON.
+Json DiscJson(const handoff::DiscJob &job, int number) {
+    const handoff::DiscPlan &disc = job.plan.discs[static_cast<std::size_t>(number - 1)];
+    const std::vector<handoff::Title> &titles = job.titles;
     Json json;
     json["titles"] = Json::array();
     for (std::size_t index : disc.titles) {
-        json["titles"].push_back(
-            {{"file", titles[index].file}, {"seconds", SecondsJson(titles[index].milliseconds)}});
+        Json title = {{"file", titles[index].file},
+                      {"seconds", SecondsJson(titles[index].milliseconds)}};
+        AddTitleJson(job, index, title);
+        json["titles"].push_back(std::move(title));
     }
+    json["menu"] = MenuJson(job, number);
     json["seconds"] = SecondsJson(disc.milliseconds);
     json["bitrate_bps"] = disc.bitrateBps;
     json["bitrate_kbps"] = disc.bitrateKbps;
@@ -135,9 +150,11 @@ std::string DiscFigureLines(const handoff::DiscPlan &disc) {
     return lines;
 }
 
-// One disc of the plan as lines.
-std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::size_t count,
-                      const std::vector<handoff::Title> &titles) {
+// One disc (1-based) of the plan as lines.
+std::string DiscLines(const handoff::DiscJob &job, std::size_t number) {
+    const handoff::DiscPlan &disc = job.plan.discs[number - 1];
+    const std::vector<handoff::Title> &titles = job.titles;
+    const std::size_t count = job.plan.discs.size();
     std::string lines =
         // TRANSLATORS: A line of --set: %1 is the disc's number, %2 the number of discs, %3 "%1
         // titles, %2" below.
@@ -153,8 +170,9 @@ std::string DiscLines(const handoff::DiscPlan &disc, std::size_t number, std::si
     for (std::size_t index : disc.titles) {
         lines += "  " + std::to_string(index + 1) + ". " + titles[index].file + "  " +
                  text::ClockMilliseconds(Milliseconds(titles[index].milliseconds)).Local() + "\n";
+        lines += TitleDetailLines(job, index);
     }
-    return lines + DiscFigureLines(disc);
+    return lines + MenuLine(job, static_cast<int>(number)) + DiscFigureLines(disc);
 }
 
 // Each disc's calculation step by step, as --explain shows a plain plan's.
@@ -235,8 +253,9 @@ Json SetJson(const PlannedSet &set, const Request &request) {
     json["media"] = calc::MediaTypeOf(request.media).name;
     json["tv"] = set.inputs.tv == handoff::TvStandard::Ntsc ? "ntsc" : "pal";
     json["discs"] = Json::array();
-    for (const handoff::DiscPlan &disc : set.plan.discs) {
-        json["discs"].push_back(DiscJson(disc, set.titles.titles));
+    const handoff::DiscJob job = JobOf(set, request);
+    for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
+        json["discs"].push_back(DiscJson(job, static_cast<int>(d + 1)));
     }
     return json;
 }
@@ -254,8 +273,16 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
     Outcome outcome;
     outcome.json["ok"] = true;
     outcome.json["set"] = SetJson(set, request);
+    const handoff::DiscJob job = JobOf(set, request);
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
-        outcome.lines += DiscLines(plan.discs[d], d + 1, plan.discs.size(), set.titles.titles);
+        outcome.lines += DiscLines(job, d + 1);
+    }
+    outcome.json["warnings"] = Json::array();
+    for (const text::Message &warning : handoff::SubtitleWarnings(job)) {
+        outcome.json["warnings"].push_back(warning.English());
+    }
+    for (const text::Message &warning : SubtitleWarningLines(job)) {
+        outcome.errors.push_back(Said(warning));
     }
     if (request.solve) {
         outcome.json["solution"] = {{"discs", plan.discs.size()}};
@@ -267,7 +294,7 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
         AddExplain(plan, set.inputs, outcome.json["set"]["discs"], outcome.lines, separator);
     }
     if (options.mode == Mode::SetScript) {
-        AddMaking(JobOf(set, request), *request.folder, outcome);
+        AddMaking(job, *request.folder, outcome);
     }
     return outcome;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "calc/Conversions.h"
+#include "handoff/SourceTitle.h"
 #include "media/Reader.h"
 
 namespace cli {
@@ -187,8 +188,7 @@ Titles ReadTitles(const std::vector<std::string> &files) {
         } catch (const media::ReadError &failure) {
             throw SourceError{"--set", failure.Sentence()};
         }
-        // To the millisecond, as read: whole seconds would cost a short clip a few per cent.
-        titles.titles.push_back({file, (info.microseconds + 500) / 1000});
+        titles.titles.push_back(handoff::TitleOf(info, file));
         if (titles.titles.size() == 1) {
             titles.frameRate = info.frameRate;
         }

@@ -42,7 +42,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for dep in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libavformat59 \
+for dep in fonts-liberation libdvdnav4 libdvdread8 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libavformat59 \
     libavcodec59 libavutil57 libstdc++6 libc6; do
     grep -Fqx "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done

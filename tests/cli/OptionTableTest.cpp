@@ -103,6 +103,9 @@ TEST(OptionTable, CompletionOffersTheChoicesInEveryLanguage) {
         EXPECT_EQ(Complete("--media ''", language), "DVD cDVD SVCD DivX\n") << language;
         EXPECT_EQ(Complete("--unit M", language), "MB\n") << language;
         EXPECT_EQ(Complete("--tv ''", language), "pal ntsc\n") << language;
+        // The placeholder of a list of languages is left out.
+        EXPECT_EQ(Complete("--subtitles ''", language), "all none\n") << language;
+        EXPECT_EQ(Complete("--chapters ''", language), "\n") << language;
         // An option that takes a free text offers nothing.
         EXPECT_EQ(Complete("--duration ''", language), "\n") << language;
     }

@@ -255,8 +255,12 @@ TEST_F(MakeEncode, ThreeClipsOntoTwoDvdsFillThem) {
                              "Disc 1 of 2: authoring", "Disc 2 of 2: the image"}) {
         EXPECT_TRUE(Contains(Lines(made.err), line)) << line << "\n" << made.err;
     }
+    // Each image against its disc, then what a player finds on it.
     const std::vector<std::string> report = Lines(made.out);
-    ASSERT_EQ(report.size(), 2U) << made.out;
+    ASSERT_EQ(report.size(), 4U) << made.out;
+    EXPECT_EQ(report[1].rfind("disc-1.iso: menu with Play all and 2 titles; ", 0), 0U) << report[1];
+    EXPECT_EQ(report[3].rfind("disc-2.iso: no menu, the titles play one after another; ", 0), 0U)
+        << report[3];
     const fs::path out = m_dir / "out";
     const auto before = Listing(out);
 
@@ -294,7 +298,8 @@ TEST_F(MakeEncode, ThreeClipsOntoTwoDvdsFillThem) {
                       static_cast<double>(bytes) / 1048576,
                       static_cast<double>(discBytes) / 1048576,
                       100.0 * static_cast<double>(bytes) / static_cast<double>(discBytes));
-        EXPECT_EQ(report[d], line);
+        EXPECT_EQ(report[2 * d], line);
+        EXPECT_EQ(disc["read_back"], report[2 * d + 1]) << name;
 
         std::cout << "[figures] DVD " << name << ": image " << bytes << " B of " << discBytes
                   << " B (" << Percent(static_cast<double>(bytes) / static_cast<double>(discBytes))
