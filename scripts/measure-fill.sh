@@ -46,7 +46,7 @@ fi
 disc=disc-$label
 rm -rf -- "$disc"
 start=$(date +%s)
-"$calc" --media DVD --size 747 --unit MB --tv pal --json --make "$disc" --set "$source" \
+"$calc" --media DVD --size 747 --unit MB --json --make "$disc" --set "$source" \
   >"$label.jsonl"
 took=$(($(date +%s) - start))
 result=$(tail -n 1 "$label.jsonl")
@@ -55,11 +55,15 @@ jq -e '.ok' <<<"$result" >/dev/null || {
   exit 1
 }
 read -r predicted image discbytes free bitrate < <(jq -r '.set.discs[0] |
-  "\(.predicted_image_bytes) \(.image_bytes) \(.disc_bytes) \(.kept_free_bytes)
-   \(.bitrate_bps)"' <<<"$result" | tr '\n' ' ')
-video=$(find "$disc" -name '01-*.mpg' -exec stat -c %s {} +)
+  [.predicted_image_bytes, .image_bytes, .disc_bytes, .kept_free_bytes, .bitrate_bps] | @tsv' \
+  <<<"$result")
+# The video the encoder made against bitrate × running time.
+video=$(find "$disc" -name '01-*.mpg' -exec ffprobe -v error -select_streams v:0 \
+  -show_entries packet=size -of csv=p=0 {} + | awk '{ sum += $1 } END { print sum }')
 awk -v l="$label" -v p="$predicted" -v i="$image" -v d="$discbytes" -v f="$free" \
-  -v b="$bitrate" -v t="$took" -v v="$video" 'BEGIN {
-  printf "%s\tbitrate %d\tpredicted %d\timage %d\tspace %d\tfill %.3f %%\toff %+.3f %%\tfile %d\t%d s\n",
-    l, b, p, i, d - f, 100 * i / (d - f), 100 * (p - i) / i, v, t
+  -v b="$bitrate" -v t="$took" -v v="$video" -v s="$seconds" 'BEGIN {
+  planned = b * s / 8
+  printf "%s\tbitrate %d\tpredicted %d\timage %d\tspace %d\tfill %.3f %%\t" \
+    "off %+.3f %%\tvideo %d of %d (%+.4f %%)\t%d s\n", l, b, p, i, d - f, 100 * i / (d - f),
+    100 * (p - i) / i, v, planned, 100 * (v - planned) / planned, t
 }' | tee -a fill.tsv
