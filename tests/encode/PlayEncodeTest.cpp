@@ -54,7 +54,8 @@ std::string Mismatch(const disc::DvdInfo &info, const Made &made) {
     return found ? found->English() : std::string();
 }
 
-Made MakeDisc(const Disc &disc) {
+// The disc as planned (the same plan its making had), and its image.
+Made Planned(const Disc &disc) {
     const handoff::SetInputs inputs = encodetest::PlayInputs(calc::MediaId::DVD, disc.menu);
     const std::vector<handoff::Title> titles = encodetest::TitlesOf(kWork, disc.clips);
     const fs::path dir = kWork / disc.name;
@@ -89,7 +90,7 @@ class PlayEncode : public testing::Test {
 // "Play all" enters the three titles in order and comes back; each title's button enters that
 // title alone and comes back.
 TEST_F(PlayEncode, TheMenuPlaysAllAndEachTitle) {
-    const Made made = MakeDisc(kShapes);
+    const Made made = Planned(kShapes);
     DvdViewer viewer(made.image);
     const encodetest::Played start = viewer.FirstPlay();
     ASSERT_EQ(start.landing, Landing::Menu);
@@ -117,7 +118,7 @@ TEST_F(PlayEncode, TheMenuPlaysAllAndEachTitle) {
 // libdvdread finds what the plan gave each title: its chapter marks, its title set's shape
 // (16:9 letterboxed only, never panned and scanned, or 4:3) and its audio tracks' languages.
 TEST_F(PlayEncode, TheDiscReadsBackAsPlanned) {
-    const Made made = MakeDisc(kShapes);
+    const Made made = Planned(kShapes);
     const disc::DvdInfo info = disc::ReadDvd(made.image);
     EXPECT_EQ(Mismatch(info, made), "");
     EXPECT_TRUE(info.startsInMenu);
@@ -161,7 +162,7 @@ TEST_F(PlayEncode, TheDiscReadsBackAsPlanned) {
 // shape: the 16:9 and 4:3 sources fill their frames, the 2.39:1 one has black bars above and
 // below (576 lines × (16/9) / 2.39 ≈ 428 of picture) and none at the sides.
 TEST_F(PlayEncode, ThePictureKeepsItsShape) {
-    const Made made = MakeDisc(kShapes);
+    const Made made = Planned(kShapes);
     struct Case {
         int title;
         int lines;  // of picture, ± a few where the bars' edge is soft
@@ -196,7 +197,7 @@ TEST_F(PlayEncode, ThePictureKeepsItsShape) {
 // Without a menu first play runs the titles one after another, and the player stops after the
 // last; the program's reader finds the same.
 TEST_F(PlayEncode, WithoutAMenuTheTitlesRunOnAndStop) {
-    const Made made = MakeDisc(kNoMenu);
+    const Made made = Planned(kNoMenu);
     DvdViewer viewer(made.image);
     const encodetest::Played played = viewer.FirstPlay();
     EXPECT_EQ(played.titles, (std::vector<int>{1, 2}));
@@ -212,7 +213,7 @@ TEST_F(PlayEncode, WithoutAMenuTheTitlesRunOnAndStop) {
 // A title without sound beside one with a track: both make, the silent one reads back with no
 // audio stream (not a track it never had), and the plan counts one track's bytes.
 TEST_F(PlayEncode, ASilentTitleGetsNoTrackAndThePlanCountsNone) {
-    const Made made = MakeDisc(kQuiet);
+    const Made made = Planned(kQuiet);
     ASSERT_EQ(made.job.titles.size(), 2u);
     ASSERT_TRUE(made.job.titles[1].audio.has_value());
     EXPECT_TRUE(made.job.titles[1].audio->empty());
