@@ -29,12 +29,16 @@ void CheckHandOff(const Options &options) {
     if (checkFit && options.files.empty()) {
         throw UsageError{Tr("--check-fit needs the files to check")};
     }
-    for (const auto &[option, text] : {std::pair{"output", &options.output}, {"tv", &options.tv}}) {
-        if (*text && !ffmpeg) {
-            // TRANSLATORS: %1 is an option's name without its "--": that option is allowed only
-            // together with --ffmpeg.
-            throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {option})};
-        }
+    if (options.output && !ffmpeg) {
+        // TRANSLATORS: %1 is an option's name without its "--": that option is allowed only
+        // together with --ffmpeg.
+        throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {"output"})};
+    }
+    // The standard of an encode, or of every disc of a set.
+    if (options.tv && !ffmpeg && !Asks(options, Mode::Set) && !options.make) {
+        // TRANSLATORS: %1 is an option's name without its "--": that option is allowed only
+        // together with --ffmpeg, --set or --make.
+        throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg, --set or --make"), {"tv"})};
     }
     if (options.overwrite && !ffmpeg) {
         throw UsageError{Substitute(Tr("--%1 goes with --ffmpeg"), {"overwrite"})};

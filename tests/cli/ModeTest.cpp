@@ -41,9 +41,11 @@ TEST(CalcModes, ModesThatDoNotGoTogetherAreOneUsageError) {
         {{"--check-fit", "--set", "a.mpg"}, "--set and --check-fit go one at a time"},
         {{"--set", "--ffmpeg", "--check-fit", "a.mpg"},
          "--ffmpeg and --check-fit go one at a time"},
-        // --check-fit beside --set still needs its files, and --tv still needs --ffmpeg.
+        // --check-fit beside --set still needs its files; --tv needs an encode or a set.
         {{"--set", "--check-fit"}, "--check-fit needs the files to check"},
-        {{"--set", "--check-fit", "--tv", "pal", "a.mpg"}, "--tv goes with --ffmpeg"},
+        {{"--set", "--check-fit", "--tv", "pal", "a.mpg"},
+         "--set and --check-fit go one at a time"},
+        {{"--check-fit", "--tv", "pal", "a.mpg"}, "--tv goes with --ffmpeg, --set or --make"},
         {{"--set", "--ffmpeg", "a.mpg"},
          "--set --ffmpeg needs --output DIR, the folder the discs are made in"},
         {{"--make", "d", "--source", "a.mpg", "--ffmpeg"},
