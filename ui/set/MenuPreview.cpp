@@ -16,7 +16,8 @@ constexpr const char *kPicture = "preview.png";
 // The last line ffmpeg wrote on its standard error, which names what went wrong.
 QString LastLine(const QByteArray &errors) {
     const QList<QByteArray> lines = errors.trimmed().split('\n');
-    return QString::fromLocal8Bit(lines.isEmpty() ? QByteArray() : lines.back().trimmed()).left(300);
+    return QString::fromLocal8Bit(lines.isEmpty() ? QByteArray() : lines.back().trimmed())
+        .left(300);
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
     }
     EXPECT_EQ(Get<QLabel>(*window, "resultLabel")->text().count(", fits"), 2)
         << Get<QLabel>(*window, "resultLabel")->text().toStdString();
+    // Each image read back as a player reads it: the set's title menu holds for both discs.
+    for (const char *image : {"disc-1.iso", "disc-2.iso"}) {
+        EXPECT_TRUE(Get<QLabel>(*window, "resultLabel")
+                        ->text()
+                        .contains(QString(image) + ": menu with Play all and "))
+            << Get<QLabel>(*window, "resultLabel")->text().toStdString();
+    }
     EXPECT_TRUE(Get<QPushButton>(*window, "openButton")->isEnabled());
     EXPECT_FALSE(Get<QPushButton>(*window, "cancelButton")->isEnabled());
     EXPECT_TRUE(Get<QPushButton>(*window, "makeButton")->isEnabled());
