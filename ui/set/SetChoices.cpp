@@ -90,6 +90,9 @@ void SetChoices::BuildContents(QGridLayout *grid) {
     // TRANSLATORS: a check box: the discs start with a menu of their titles.
     m_menu = new QCheckBox(tr("&Title menu"), this);
     m_menu->setObjectName(QStringLiteral("menuCheck"));
+    m_menu->setToolTip(
+        tr("Until you choose, a disc of more than one title gets a menu; your "
+           "choice holds for every disc of the set."));
     m_chapters = new QDoubleSpinBox(this);
     m_chapters->setObjectName(QStringLiteral("chapterBox"));
     m_chapters->setRange(0, 999);
@@ -141,8 +144,8 @@ std::optional<int> SetChoices::OwnKbps() const {
     return m_ownChoice->isChecked() ? std::optional<int>(m_own->value()) : std::nullopt;
 }
 
-bool SetChoices::Menu() const {
-    return m_menu->isChecked();
+std::optional<bool> SetChoices::Menu() const {
+    return m_menuChosen ? std::optional<bool>(m_menu->isChecked()) : std::nullopt;
 }
 
 std::optional<double> SetChoices::ChapterMinutes() const {

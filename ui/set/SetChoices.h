@@ -37,8 +37,10 @@ class SetChoices : public QWidget {
     // The video bitrate of the user's own, in kbit/s, when chosen.
     std::optional<int> OwnKbps() const;
 
-    // Whether the discs get a title menu (a selection list on an SVCD).
-    bool Menu() const;
+    // Whether the discs get a title menu (a selection list on an SVCD), once the user chose it
+    // for the whole set; until then none: a disc of more than one title gets one, as the
+    // command line does without --menu or --no-menu.
+    std::optional<bool> Menu() const;
     // Minutes between chapter marks once the user set them (0: none); none until then, so
     // that the sources' own chapters are kept.
     std::optional<double> ChapterMinutes() const;

@@ -1,5 +1,6 @@
 #include "ui/set/TitleList.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ struct ChoiceCase {
     std::function<void(const handoff::SetInputs &)> expect;
 };
 
+void PrintTo(const ChoiceCase &choice, std::ostream *out) {
+    *out << choice.name;
+}
+
 class ChoiceTest : public SetChoicesTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(ChoiceTest, ReachesThePlannersInputs) {
@@ -127,7 +132,8 @@ const ChoiceCase kChoices[] = {
      {"languages.mkv", "chapters.mkv"},
      [](DiscSetWindow &) {},
      [](const handoff::SetInputs &in) {
-         EXPECT_EQ(in.menu, true);
+         // The menu as the command line gives it: on a disc of more than one title.
+         EXPECT_EQ(in.menu, std::nullopt);
          EXPECT_EQ(in.chapterMinutes, std::nullopt);  // the sources' own chapters win
          EXPECT_TRUE(in.subtitles.all);
          EXPECT_EQ(in.burn, std::nullopt);
@@ -135,7 +141,7 @@ const ChoiceCase kChoices[] = {
     {"UntouchedOneTitle",
      {"languages.mkv"},
      [](DiscSetWindow &) {},
-     [](const handoff::SetInputs &in) { EXPECT_EQ(in.menu, false); }},
+     [](const handoff::SetInputs &in) { EXPECT_EQ(in.menu, std::nullopt); }},
     {"MenuOff",
      {"languages.mkv", "chapters.mkv"},
      [](DiscSetWindow &w) { Get<QCheckBox>(w, "menuCheck")->setChecked(false); },
@@ -189,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Choices, ChoiceTest, ::testing::ValuesIn(kChoices),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SetChoicesTest, ChoicesReplanAndHoldWhileTitlesChange) {
-    DiscSetWindow &window = Open({File("languages.mkv"), File("chapters.mkv")});
+    DiscSetWindow &window = Open({File("languages.mkv")});
+    // The box shows what the discs get until the user chooses.
+    EXPECT_FALSE(Get<QCheckBox>(window, "menuCheck")->isChecked());
+    window.AddFiles({File("chapters.mkv")});
+    EXPECT_TRUE(Get<QCheckBox>(window, "menuCheck")->isChecked());
     const std::int64_t withMenu = window.Plan()->discs.front().predictedImageBytes;
     Get<QCheckBox>(window, "menuCheck")->setChecked(false);
     ASSERT_TRUE(window.Plan().has_value());
@@ -254,6 +264,9 @@ TEST_F(SetChoicesTest, APreviewThatCannotBeDrawnSaysSoAndTheWindowGoesOn) {
 TEST_F(SetChoicesTest, NoPreviewOnADataDisc) {
     DiscSetWindow &window = Open({File("languages.mkv"), File("chapters.mkv")});
     MainForm->TypeBox->setItemIndex(static_cast<int>(calc::MediaId::DivX));
+    MainForm->TypeBoxChange();
+    window.Replan();
+    ASSERT_EQ(window.PlannerInputs().media, calc::MediaId::DivX);
     ASSERT_TRUE(window.Plan().has_value()) << window.Problem().toStdString();
     EXPECT_TRUE(Get<discplan::MenuPreview>(window, "menuPreview")->isHidden());
 }
