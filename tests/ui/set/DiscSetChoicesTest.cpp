@@ -222,6 +222,7 @@ TEST_F(SetChoicesTest, ChapterMinutesShowTheUsersDecimalSymbol) {
     uitest::ShowAndActivate(MainForm);
     DiscSetWindow &window = Open({File("languages.mkv")});
     QDoubleSpinBox *chapters = Get<QDoubleSpinBox>(window, "chapterBox");
+    EXPECT_TRUE(chapters->text().startsWith("5,0")) << chapters->text().toStdString();
     chapters->setValue(2.5);
     EXPECT_TRUE(chapters->text().startsWith("2,5")) << chapters->text().toStdString();
     EXPECT_EQ(window.PlannerInputs().chapterMinutes, 2.5);

@@ -91,13 +91,12 @@ TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
     }
     EXPECT_EQ(Get<QLabel>(*window, "resultLabel")->text().count(", fits"), 2)
         << Get<QLabel>(*window, "resultLabel")->text().toStdString();
-    // Each image read back as a player reads it: the set's title menu holds for both discs.
-    for (const char *image : {"disc-1.iso", "disc-2.iso"}) {
-        EXPECT_TRUE(Get<QLabel>(*window, "resultLabel")
-                        ->text()
-                        .contains(QString(image) + ": menu with Play all and "))
-            << Get<QLabel>(*window, "resultLabel")->text().toStdString();
-    }
+    // Each image read back as a player reads it: the disc of two titles starts in its menu,
+    // the other plays its title.
+    const QString result = Get<QLabel>(*window, "resultLabel")->text();
+    EXPECT_TRUE(result.contains("disc-1.iso: menu with Play all and 2 titles; 2 titles"))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains("disc-2.iso: no menu")) << result.toStdString();
     EXPECT_TRUE(Get<QPushButton>(*window, "openButton")->isEnabled());
     EXPECT_FALSE(Get<QPushButton>(*window, "cancelButton")->isEnabled());
     EXPECT_TRUE(Get<QPushButton>(*window, "makeButton")->isEnabled());
