@@ -12,7 +12,9 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -281,6 +283,25 @@ TEST_F(SetChoicesTest, CopiedCommandsDrawTheMenu) {
     }
     Get<QCheckBox>(window, "menuCheck")->setChecked(false);
     EXPECT_FALSE(window.Commands().contains("spumux"));
+}
+
+std::string Maps() {
+    std::ifstream maps("/proc/self/maps");
+    return {std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+}
+
+// The DVD reading libraries come in only to read a made image back, not with the window, its
+// titles or its menu's preview.
+TEST_F(SetChoicesTest, ThePlannedSetMapsNoDvdReader) {
+    if (Maps().find("libdvdread") != std::string::npos) {
+        GTEST_SKIP() << "a disc was read earlier in this process";
+    }
+    DiscSetWindow &window = Open({File("languages.mkv"), File("chapters.mkv")});
+    auto *preview = Get<discplan::MenuPreview>(window, "menuPreview");
+    ASSERT_TRUE(uitest::WaitFor([&] { return !preview->Drawing(); }, 30'000));
+    const std::string maps = Maps();
+    EXPECT_EQ(maps.find("libdvdread"), std::string::npos);
+    EXPECT_EQ(maps.find("libdvdnav"), std::string::npos);
 }
 
 // A run whose images cannot be read back fails with the image's name, never a success.
