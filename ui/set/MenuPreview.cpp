@@ -31,7 +31,7 @@ MenuPreview::MenuPreview(QWidget *parent) : QGroupBox(tr("Title menu of disc 1")
     m_view->setWordWrap(true);
     // TRANSLATORS: for screen readers: the picture of the disc's title menu.
     m_view->setAccessibleName(tr("Preview of the title menu"));
-    const int width = fontMetrics().averageCharWidth() * 34;
+    const int width = fontMetrics().averageCharWidth() * 28;
     m_view->setFixedSize(width, width * 3 / 4);
     layout->addWidget(m_view);
     layout->addStretch(1);
