@@ -47,6 +47,19 @@ QLabel *Label(const char *name, QWidget *parent) {
     return label;
 }
 
+// The languages of the set's subtitle tracks, each once, in order; an untagged track has none.
+std::vector<std::string> SubtitleLanguagesOf(const std::vector<SetTitle> &titles) {
+    std::set<std::string> languages;
+    for (const SetTitle &title : titles) {
+        for (const handoff::SubtitleTrack &track : title.title.subtitles) {
+            if (track.language) {
+                languages.insert(*track.language);
+            }
+        }
+    }
+    return {languages.begin(), languages.end()};
+}
+
 }  // namespace
 
 DiscSetWindow::DiscSetWindow(std::function<std::optional<SetContext>()> context, QWidget *parent)
@@ -167,15 +180,7 @@ void DiscSetWindow::Replan() {
     m_plan.reset();
     m_fitted.reset();
     m_problem.clear();
-    std::set<std::string> languages;
-    for (const SetTitle &title : Titles()) {
-        for (const handoff::SubtitleTrack &track : title.title.subtitles) {
-            if (track.language) {
-                languages.insert(*track.language);
-            }
-        }
-    }
-    m_choices->ShowTitles(Titles().size(), {languages.begin(), languages.end()});
+    m_choices->ShowTitles(Titles().size(), SubtitleLanguagesOf(Titles()));
     if (m_used) {
         m_choices->SetDecimalSymbol(m_used->separator);
     }
