@@ -2,6 +2,7 @@
 // languages as read, the menu, chapter and subtitle choices reaching the planner, the menu's
 // preview drawn by ffmpeg, the menu's steps in the copied commands, and the DVD images read back.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,7 +18,9 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Windows.h"
@@ -216,6 +219,33 @@ TEST_F(SetChoicesTest, ChoicesReplanAndHoldWhileTitlesChange) {
     QComboBox *burn = Get<QComboBox>(window, "burnBox");
     EXPECT_EQ(burn->count(), 4);  // None, de, en, fr
     EXPECT_EQ(burn->itemText(0), "None");
+}
+
+// The new choices follow the split's in the keyboard's order, each named for screen readers and
+// reached by its label's mnemonic.
+TEST_F(SetChoicesTest, TheChoicesFollowOneAnotherOnTheKeyboard) {
+    DiscSetWindow &window = Open({File("languages.mkv"), File("chapters.mkv")});
+    uitest::ShowAndActivate(&window);
+    Get<QWidget>(window, "ownBitrateCheck")->setFocus(Qt::TabFocusReason);
+    for (const char *next : {"menuCheck", "chapterBox", "burnBox", "subtitleList"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), next);
+    }
+    const std::pair<const char *, const char *> named[] = {
+        {"chapterBox", "Chapter every"}, {"burnBox", "Burn in"}, {"subtitleList", "Subtitles"}};
+    for (const auto &[name, accessible] : named) {
+        EXPECT_EQ(Get<QWidget>(window, name)->accessibleName(), accessible) << name;
+    }
+    std::set<QWidget *> buddies;
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->buddy() != nullptr) {
+            buddies.insert(label->buddy());
+        }
+    }
+    for (const char *name : {"chapterBox", "burnBox", "subtitleList"}) {
+        EXPECT_EQ(buddies.count(Get<QWidget>(window, name)), 1u) << name;
+    }
 }
 
 TEST_F(SetChoicesTest, ChapterMinutesShowTheUsersDecimalSymbol) {
