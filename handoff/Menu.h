@@ -81,6 +81,12 @@ std::string SpumuxXml(const MenuLayout &menu, std::size_t page, const std::strin
 // its buttons, every file named "menu-PAGE...".
 std::vector<Step> MenuSteps(const MenuLayout &menu, int disc, const std::string &folder);
 
+// The page's still as the television shows it, before anything is made: the same drawing as
+// the disc's still, as one PNG picture of square pixels (4:3 at the frame's height) at `png`,
+// relative to where the step runs, like `folder`, where its label files are written.
+Step MenuPreviewStep(const MenuLayout &menu, std::size_t page, const std::string &folder,
+                     const std::string &png);
+
 // What a menu of `pages` pages adds to a disc's image, in bytes: its stills with their
 // buttons, and the menu's part of the VMGM's files; measured on authored discs, rounded up.
 std::int64_t MenuBytes(std::size_t pages);

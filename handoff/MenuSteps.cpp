@@ -24,10 +24,10 @@ std::string Size(const MenuLayout &menu) {
     return Number(menu.width) + "x" + Number(menu.height);
 }
 
-// The still: the background and every label, each label read from its own file and drawn as
-// it stands. Our own names only go into the filter, so nothing in it needs escaping.
-Step StillStep(const MenuLayout &menu, std::size_t page, const std::string &folder) {
-    Step step;
+// The page's drawing: every label read from its own file (written by `step`) and drawn as it
+// stands. Our own names only go into the filter, so nothing in it needs escaping.
+std::string StillFilter(const MenuLayout &menu, std::size_t page, const std::string &folder,
+                        Step &step) {
     std::string filter;
     const std::vector<MenuButton> &buttons = menu.pages[page].buttons;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -38,10 +38,20 @@ Step StillStep(const MenuLayout &menu, std::size_t page, const std::string &fold
                   ":expansion=none:fontcolor=white:fontsize=" + Number(menu.fontSize) +
                   ":x=" + Number(buttons[i].textX) + ":y=" + Number(buttons[i].textY);
     }
+    return filter;
+}
+
+std::string Background(const MenuLayout &menu) {
+    return std::string("color=c=") + kBackground + ":s=" + Size(menu) +
+           ":r=" + (menu.tv == TvStandard::Ntsc ? "30000/1001" : "25");
+}
+
+// The still: the background with every label.
+Step StillStep(const MenuLayout &menu, std::size_t page, const std::string &folder) {
+    Step step;
+    const std::string filter = StillFilter(menu, page, folder, step);
     const bool ntsc = menu.tv == TvStandard::Ntsc;
     const std::string still = PageName(folder, page, "still.mpg");
-    const std::string background = std::string("color=c=") + kBackground + ":s=" + Size(menu) +
-                                   ":r=" + (ntsc ? "30000/1001" : "25");
     // One group of pictures of the still (0.6 s; a second one would cost another whole
     // picture), with silence: players keep to a menu with an audio stream better.
     step.arguments = {"ffmpeg",
@@ -52,7 +62,7 @@ Step StillStep(const MenuLayout &menu, std::size_t page, const std::string &fold
                       "-f",
                       "lavfi",
                       "-i",
-                      background,
+                      Background(menu),
                       "-f",
                       "lavfi",
                       "-i",
@@ -146,6 +156,21 @@ std::string SpumuxXml(const MenuLayout &menu, std::size_t page, const std::strin
                b.right + "\"/>\n";
     }
     return xml + "    </spu>\n  </stream>\n</subpictures>\n";
+}
+
+Step MenuPreviewStep(const MenuLayout &menu, std::size_t page, const std::string &folder,
+                     const std::string &png) {
+    Step step;
+    // The frame is stored 720 wide and shown 4:3: square pixels at the frame's height.
+    const std::string filter = StillFilter(menu, page, folder, step) +
+                               ",scale=" + Number(menu.height * 4 / 3) + ":" + Number(menu.height) +
+                               ",setsar=1";
+    step.arguments = {"ffmpeg", "-nostdin",       "-v",  "error", "-n",        "-f", "lavfi",
+                      "-i",     Background(menu), "-vf", filter,  "-frames:v", "1",  "-update",
+                      "1",      AsFileUrl(png)};
+    step.kind = StepKind::Menu;
+    step.outputs = {png};
+    return step;
 }
 
 std::int64_t MenuBytes(std::size_t pages) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ui/set/Failure.h"
+#include "ui/set/ReadBack.h"
 
 namespace discplan {
 
@@ -118,9 +119,23 @@ void DiscMaker::Run() {
         !std::all_of(images.begin(), images.end(), [](const auto &image) { return image.fits; })) {
         outcome = Outcome::Failed;
     }
+    QStringList readBack;
+    if (outcome == Outcome::Made) {
+        const QString reading = tr("Reading the disc images back…");
+        QMetaObject::invokeMethod(
+            this, [this, reading] { emit Stepped(reading, 1); }, Qt::QueuedConnection);
+        ReadBack read = ReadBackDiscs(m_job, m_folder);
+        readBack = std::move(read.lines);
+        if (!read.failure.isEmpty()) {
+            // An image that a player would not play as planned is no success.
+            outcome = Outcome::Failed;
+            error = read.failure;
+        }
+    }
     m_running.store(false);
     QMetaObject::invokeMethod(
-        this, [this, outcome, error, images] { emit Ended(outcome, error, images); },
+        this,
+        [this, outcome, error, images, readBack] { emit Ended(outcome, error, images, readBack); },
         Qt::QueuedConnection);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <filesystem>
@@ -39,9 +40,11 @@ class DiscMaker : public QObject {
     void Stepped(const QString &words, double done);
     // A sentence of the run's own (a pass mended).
     void Told(const QString &sentence);
-    // The run ended; `error` says why when it failed or was cancelled. Each image is measured.
+    // The run ended; `error` says why when it failed or was cancelled. Each image is measured,
+    // and once all are made each DVD image is read back (`readBack`: what a player finds); one
+    // that does not play as planned fails the run.
     void Ended(discplan::DiscMaker::Outcome outcome, const QString &error,
-               const std::vector<handoff::MadeImage> &images);
+               const std::vector<handoff::MadeImage> &images, const QStringList &readBack);
 
   private:
     class Sink;

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <set>
 
 #include "calc/Conversions.h"
 #include "calc/Media.h"
@@ -23,6 +25,7 @@
 #include "ui/set/DiscPicture.h"
 #include "ui/set/Failure.h"
 #include "ui/set/MakingPanel.h"
+#include "ui/set/MenuPreview.h"
 #include "ui/set/SetChoices.h"
 
 namespace discplan {
@@ -42,6 +45,19 @@ QLabel *Label(const char *name, QWidget *parent) {
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
     return label;
+}
+
+// The languages of the set's subtitle tracks, each once, in order; an untagged track has none.
+std::vector<std::string> SubtitleLanguagesOf(const std::vector<SetTitle> &titles) {
+    std::set<std::string> languages;
+    for (const SetTitle &title : titles) {
+        for (const handoff::SubtitleTrack &track : title.title.subtitles) {
+            if (track.language) {
+                languages.insert(*track.language);
+            }
+        }
+    }
+    return {languages.begin(), languages.end()};
 }
 
 }  // namespace
@@ -100,7 +116,12 @@ QWidget *DiscSetWindow::BuildDiscs() {
     m_discsLayout = new QVBoxLayout(m_discs);
     m_discsLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(m_discs);
-    layout->addWidget(scroll, 1);
+    auto *row = new QHBoxLayout;
+    row->addWidget(scroll, 1);
+    m_preview = new MenuPreview(box);
+    m_preview->setVisible(false);
+    row->addWidget(m_preview, 0, Qt::AlignTop);
+    layout->addLayout(row, 1);
     return box;
 }
 
@@ -127,7 +148,7 @@ const QString &DiscSetWindow::Folder() const {
 std::vector<handoff::Title> DiscSetWindow::PlannerTitles() const {
     std::vector<handoff::Title> titles;
     for (const SetTitle &title : Titles()) {
-        titles.push_back({title.path, title.milliseconds});
+        titles.push_back(title.title);
     }
     return titles;
 }
@@ -135,6 +156,10 @@ std::vector<handoff::Title> DiscSetWindow::PlannerTitles() const {
 handoff::SetInputs DiscSetWindow::PlannerInputs() const {
     handoff::SetInputs inputs{m_used->media, m_used->controls, m_used->separator,
                               handoff::TvStandardOf(Titles().front().frameRate)};
+    inputs.menu = m_choices->Menu();
+    inputs.chapterMinutes = m_choices->ChapterMinutes();
+    inputs.subtitles = m_choices->Subtitles();
+    inputs.burn = m_choices->Burn();
     return inputs;
 }
 
@@ -155,6 +180,10 @@ void DiscSetWindow::Replan() {
     m_plan.reset();
     m_fitted.reset();
     m_problem.clear();
+    m_choices->ShowTitles(Titles().size(), SubtitleLanguagesOf(Titles()));
+    if (m_used) {
+        m_choices->SetDecimalSymbol(m_used->separator);
+    }
     ShowInputs();
     if (!m_used) {
         m_problem = tr("The main window's inputs give no plan: mend them there first.");
@@ -222,7 +251,34 @@ void DiscSetWindow::ShowPlan() {
         }
     }
     m_discsLayout->addStretch(1);
+    ShowMenu();
     UpdateControls();
+}
+
+// The first disc's menu, drawn again only when its words or its standard changed.
+void DiscSetWindow::ShowMenu() {
+    const std::optional<handoff::DiscJob> job = Job();
+    if (!job || job->media != calc::MediaId::DVD) {
+        m_preview->setVisible(false);
+        m_previewed.clear();
+        return;
+    }
+    const handoff::DvdDisc disc = handoff::DvdDiscOf(*job, 1);
+    std::string key = disc.menu && disc.menu->tv == handoff::TvStandard::Ntsc ? "N" : "P";
+    if (disc.menu) {
+        for (const handoff::MenuPage &page : disc.menu->pages) {
+            for (const handoff::MenuButton &button : page.buttons) {
+                key += '\0' + button.label;
+            }
+        }
+    } else {
+        key = "-";
+    }
+    m_preview->setVisible(true);
+    if (key != m_previewed) {
+        m_previewed = key;
+        m_preview->Show(disc.menu);
+    }
 }
 
 // A disc's heading (its titles, running time and bitrate) over its picture.
@@ -313,7 +369,7 @@ void DiscSetWindow::MakeIn(const QString &folder) {
             std::move(*job), std::filesystem::path(QFile::encodeName(folder).toStdString()));
     } catch (const std::exception &failure) {
         // Nothing ran: the run ends where it began.
-        RunEnded(DiscMaker::Outcome::Failed, FailureText(failure), {});
+        RunEnded(DiscMaker::Outcome::Failed, FailureText(failure), {}, {});
         return;
     }
     connect(m_maker.get(), &DiscMaker::Stepped, m_making, &MakingPanel::ShowStep);
@@ -333,10 +389,11 @@ void DiscSetWindow::Cancel() {
 }
 
 void DiscSetWindow::RunEnded(DiscMaker::Outcome outcome, const QString &failure,
-                             const std::vector<handoff::MadeImage> &images) {
+                             const std::vector<handoff::MadeImage> &images,
+                             const QStringList &readBack) {
     const Run ended = m_run;
     m_run = Run::Idle;
-    m_making->ShowEnd(outcome, failure, images);
+    m_making->ShowEnd(outcome, failure, images, readBack);
     UpdateControls();
     emit MakingEnded();
     if (ended == Run::MakingThenReplan || ended == Run::StoppingThenReplan ||

@@ -27,6 +27,7 @@ namespace discplan {
 
 class DiscPicture;
 class MakingPanel;
+class MenuPreview;
 class SetChoices;
 
 // What the set is planned from, as the main window holds it now.
@@ -74,6 +75,9 @@ class DiscSetWindow : public QWidget {
     void MakeIn(const QString &folder);
     // The commands of the whole set, as "Copy commands" puts them on the clipboard.
     QString Commands() const;
+    // The set's inputs: the main window's as last planned and the set's own choices; only
+    // while there is a plan.
+    handoff::SetInputs PlannerInputs() const;
 
   signals:
     void MakingEnded();
@@ -100,15 +104,14 @@ class DiscSetWindow : public QWidget {
     void ShowInputs();
     void ShowPlan();
     void ShowDisc(int index);
+    void ShowMenu();
     void UpdateControls();
     void Cancel();
     void CopyCommands();
     void RunEnded(DiscMaker::Outcome outcome, const QString &failure,
-                  const std::vector<handoff::MadeImage> &images);
+                  const std::vector<handoff::MadeImage> &images, const QStringList &readBack);
     std::optional<handoff::DiscJob> Job() const;
     std::vector<handoff::Title> PlannerTitles() const;
-    // The set's inputs: the main window's (m_used) and the set's own choices; needs titles.
-    handoff::SetInputs PlannerInputs() const;
 
     std::function<std::optional<SetContext>()> m_context;
     std::optional<SetContext> m_used;  // what the plan shown was made from
@@ -118,6 +121,8 @@ class DiscSetWindow : public QWidget {
     TitleList *m_titles = nullptr;
     SetChoices *m_choices = nullptr;
     MakingPanel *m_making = nullptr;
+    MenuPreview *m_preview = nullptr;
+    std::string m_previewed;  // what the preview shows: the standard and the labels
     QLabel *m_inputs = nullptr;
     QLabel *m_problemLabel = nullptr;
     QWidget *m_discs = nullptr;

@@ -99,7 +99,8 @@ void MakingPanel::ShowStopping() {
 }
 
 void MakingPanel::ShowEnd(DiscMaker::Outcome outcome, const QString &failure,
-                          const std::vector<handoff::MadeImage> &images) {
+                          const std::vector<handoff::MadeImage> &images,
+                          const QStringList &readBack) {
     QStringList lines;
     // A cancel is said once, by the window's own sentence below.
     if (outcome == DiscMaker::Outcome::Failed && !failure.isEmpty()) {
@@ -112,6 +113,7 @@ void MakingPanel::ShowEnd(DiscMaker::Outcome outcome, const QString &failure,
                                                 .Local());
         }
     }
+    lines << readBack;
     m_step->setText(outcome == DiscMaker::Outcome::Made ? tr("The disc images are made.")
                     : outcome == DiscMaker::Outcome::Cancelled
                         ? tr("Cancelled. What was finished is kept; making the discs in the "

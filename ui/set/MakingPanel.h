@@ -34,9 +34,10 @@ class MakingPanel : public QWidget {
     // A sentence of the run's own (a pass mended).
     void ShowTold(const QString &sentence);
     void ShowStopping();
-    // How the run ended, with each image against its disc; `failure` says why it failed.
+    // How the run ended, with each image against its disc and what a player finds on each
+    // image read back; `failure` says why it failed.
     void ShowEnd(DiscMaker::Outcome outcome, const QString &failure,
-                 const std::vector<handoff::MadeImage> &images);
+                 const std::vector<handoff::MadeImage> &images, const QStringList &readBack = {});
     // The commands went to the clipboard.
     void ShowCopied();
 

@@ -1,5 +1,6 @@
 #include "ui/set/TitleList.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -7,11 +8,13 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
 
+#include "handoff/SourceTitle.h"
 #include "media/Reader.h"
 #include "platform/Dialogs.h"
 #include "platform/Drops.h"
@@ -31,14 +34,50 @@ QPushButton *Button(const QString &text, const char *name, QWidget *parent) {
     return button;
 }
 
+QString Language(const std::optional<std::string> &code) {
+    // TRANSLATORS: in the list of a title's audio or subtitle languages, a track whose file
+    // names no language.
+    return code && !code->empty() ? QString::fromStdString(*code)
+                                  : QCoreApplication::translate("discplan::TitleList", "unknown");
+}
+
+QString Clock(std::int64_t milliseconds) {
+    return QString::fromStdString(text::Clock(text::Milliseconds(milliseconds)).Local());
+}
+
 }  // namespace
+
+QString AudioText(const handoff::Title &title) {
+    QStringList languages;
+    for (const handoff::TitleAudio &audio :
+         title.audio.value_or(std::vector<handoff::TitleAudio>{})) {
+        languages << Language(audio.language);
+    }
+    // TRANSLATORS: a title without audio tracks (or without subtitles).
+    return languages.isEmpty() ? QCoreApplication::translate("discplan::TitleList", "none")
+                               : languages.join(QStringLiteral(", "));
+}
+
+QString SubtitleText(const handoff::Title &title) {
+    QStringList languages;
+    for (const handoff::SubtitleTrack &track : title.subtitles) {
+        languages << (track.forced
+                          // TRANSLATORS: a subtitle track shown even when subtitles are off
+                          // (foreign-language lines); %1 is its language, such as "de".
+                          ? QCoreApplication::translate("discplan::TitleList", "%1 (forced)")
+                                .arg(Language(track.language))
+                          : Language(track.language));
+    }
+    return languages.isEmpty() ? QCoreApplication::translate("discplan::TitleList", "none")
+                               : languages.join(QStringLiteral(", "));
+}
 
 TitleList::TitleList(QWidget *parent) : QGroupBox(tr("Titles"), parent) {
     setObjectName(QStringLiteral("titles"));
     auto *grid = new QGridLayout(this);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("titleList"));
-    m_tree->setHeaderLabels({tr("Title"), tr("Running time"), tr("Audio tracks")});
+    m_tree->setHeaderLabels({tr("Title"), tr("Running time"), tr("Audio"), tr("Subtitles")});
     m_tree->setRootIsDecorated(false);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setAccessibleName(tr("Titles"));
@@ -48,7 +87,13 @@ TitleList::TitleList(QWidget *parent) : QGroupBox(tr("Titles"), parent) {
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     grid->addWidget(m_tree, 0, 0, 5, 1);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("titleNote"));
+    m_note->setWordWrap(true);
+    m_note->setVisible(false);
+    grid->addWidget(m_note, 5, 0, 1, 2);
     m_add = Button(tr("&Add…"), "addButton", this);
     m_remove = Button(tr("&Remove"), "removeButton", this);
     m_up = Button(tr("Move &up"), "upButton", this);
@@ -72,8 +117,9 @@ std::vector<SetTitle> TitleList::Read(const std::vector<std::string> &files) {
     for (const std::string &file : files) {
         try {
             const media::FileInfo info = media::ReadFile(file);
-            read.push_back({file, (info.microseconds + 500) / 1000,
-                            static_cast<int>(info.audio.size()), info.frameRate});
+            handoff::Title title = handoff::TitleOf(info, file);
+            read.push_back({file, title.milliseconds, static_cast<int>(info.audio.size()),
+                            info.frameRate, std::move(title)});
         } catch (const media::ReadError &failure) {
             problems << QString::fromStdString(failure.Sentence().Local());
         }
@@ -133,16 +179,39 @@ std::vector<std::string> TitleList::Takes(const QMimeData *data) const {
 void TitleList::ShowTitles() {
     m_tree->clear();
     for (const SetTitle &title : m_titles) {
-        auto *item = new QTreeWidgetItem(
-            m_tree,
-            {Shown(title.path),
-             QString::fromStdString(text::Clock(text::Milliseconds(title.milliseconds)).Local()),
-             QString::number(title.audioTracks)});
+        auto *item =
+            new QTreeWidgetItem(m_tree, {Shown(title.path), Clock(title.milliseconds),
+                                         AudioText(title.title), SubtitleText(title.title)});
         item->setToolTip(0, QFile::decodeName(title.path.c_str()));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        if (title.title.longerTrackMs) {
+            // TRANSLATORS: a tooltip on a title's running time; %1 is the time (H:MM:SS) to
+            // which one of its audio or subtitle tracks runs, past the end of the picture.
+            item->setToolTip(1, tr("A track runs on to %1, past the picture: the picture's "
+                                   "running time is planned.")
+                                    .arg(Clock(*title.title.longerTrackMs)));
+        }
     }
+    ShowNote();
     UpdateButtons();
+}
+
+// The titles whose container runs longer than their picture, said under the list too, since a
+// tooltip is easy to miss.
+void TitleList::ShowNote() {
+    QStringList lines;
+    for (const SetTitle &title : m_titles) {
+        if (title.title.longerTrackMs) {
+            // TRANSLATORS: %1 is a title's file name, %2 the time (H:MM:SS) to which one of its
+            // audio or subtitle tracks runs, %3 the picture's own running time, which is what
+            // is planned and made.
+            lines << tr("%1: a track runs on to %2, past the picture; the picture's %3 is planned.")
+                         .arg(Shown(title.path), Clock(*title.title.longerTrackMs),
+                              Clock(title.milliseconds));
+        }
+    }
+    m_note->setText(lines.join(QLatin1Char('\n')));
+    m_note->setVisible(!lines.isEmpty());
 }
 
 void TitleList::UpdateButtons() {

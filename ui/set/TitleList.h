@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "handoff/Title.h"
+
+class QLabel;
 class QMimeData;
 class QPushButton;
 class QTreeWidget;
@@ -23,7 +26,14 @@ struct SetTitle {
     std::int64_t milliseconds = 0;
     int audioTracks = 0;
     std::optional<double> frameRate;
+    // What the planner and the steps take: shape, audio and subtitle languages, chapters.
+    handoff::Title title;
 };
+
+// A title's audio languages as the list shows them ("de, en"; "none" for a silent title), and
+// its subtitle tracks ("en, de (forced)").
+QString AudioText(const handoff::Title &title);
+QString SubtitleText(const handoff::Title &title);
 
 class TitleList : public QGroupBox {
     Q_OBJECT
@@ -54,6 +64,7 @@ class TitleList : public QGroupBox {
   private:
     std::vector<SetTitle> Read(const std::vector<std::string> &files);
     void ShowTitles();
+    void ShowNote();
     void UpdateButtons();
     void MoveSelected(int by);
     void RemoveSelected();
@@ -62,6 +73,7 @@ class TitleList : public QGroupBox {
     std::vector<SetTitle> m_titles;
     bool m_locked = false;
     QTreeWidget *m_tree = nullptr;
+    QLabel *m_note = nullptr;  // the titles whose tracks run past the picture
     QPushButton *m_add = nullptr;
     QPushButton *m_remove = nullptr;
     QPushButton *m_up = nullptr;

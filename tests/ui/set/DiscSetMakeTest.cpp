@@ -18,6 +18,7 @@
 #include "tests/ui/set/SetControls.h"
 #include "ui/main/Main.h"
 #include "ui/set/DiscSet.h"
+#include "ui/set/ReadBack.h"
 
 namespace {
 
@@ -91,6 +92,25 @@ TEST_F(DiscSetMakeTest, MakesImagesThatFitWithProgress) {
     }
     EXPECT_EQ(Get<QLabel>(*window, "resultLabel")->text().count(", fits"), 2)
         << Get<QLabel>(*window, "resultLabel")->text().toStdString();
+    // Each image read back as a player reads it: the disc of two titles starts in its menu,
+    // the other plays its title.
+    const QString result = Get<QLabel>(*window, "resultLabel")->text();
+    EXPECT_TRUE(result.contains("disc-1.iso: menu with Play all and 2 titles; 2 titles"))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains("disc-2.iso: no menu")) << result.toStdString();
+    // Against a plan the images do not follow (no menu at all), the read-back is a failure
+    // that names the image.
+    handoff::SetInputs noMenu = window->PlannerInputs();
+    noMenu.menu = false;
+    std::vector<handoff::Title> titles;
+    for (const discplan::SetTitle &title : window->Titles()) {
+        titles.push_back(title.title);
+    }
+    const discplan::ReadBack wrong = discplan::ReadBackDiscs(
+        handoff::JobOf(noMenu, handoff::Codec::Mpeg4, titles, *window->Plan()), folder);
+    EXPECT_EQ(wrong.lines.size(), 2);
+    EXPECT_TRUE(wrong.failure.startsWith("'disc-1.iso' does not play as planned: "))
+        << wrong.failure.toStdString();
     EXPECT_TRUE(Get<QPushButton>(*window, "openButton")->isEnabled());
     EXPECT_FALSE(Get<QPushButton>(*window, "cancelButton")->isEnabled());
     EXPECT_TRUE(Get<QPushButton>(*window, "makeButton")->isEnabled());

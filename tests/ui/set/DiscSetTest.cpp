@@ -130,7 +130,7 @@ TEST_F(DiscSetTest, DroppingSeveralFilesOpensTheSetInOrderAndOneFileDoesNot) {
     ASSERT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItemCount(), 3);
     EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(0), "part2.mpg");
     EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(1), "0:00:02");
-    EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(2), "1");
+    EXPECT_EQ(Get<QTreeWidget>(Set(), "titleList")->topLevelItem(0)->text(2), "unknown");
     // The main window still gets the total running time.
     EXPECT_EQ(MainForm->StatusBar1->PanelText(), "3 files, 0:00:08");
     ASSERT_TRUE(Set().Plan().has_value());

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPalette>
 
 #include <QSpinBox>
@@ -29,6 +30,7 @@
 #include "ui/main/Main.h"
 #include "ui/set/DiscPicture.h"
 #include "ui/set/DiscSet.h"
+#include "ui/set/MenuPreview.h"
 
 int main(int argc, char **argv) {
     if (argc < 3) {
@@ -78,9 +80,15 @@ int main(int argc, char **argv) {
         Get<QCheckBox>(*window, "ownBitrateCheck")->setChecked(true);
         Get<QSpinBox>(*window, "ownBitrateBox")->setValue(ownKbps);
     }
-    // Layouts settle over a few rounds of posted events.
+    // Layouts settle over a few rounds of posted events; the menu's preview is drawn by ffmpeg.
     for (int round = 0; round < 20; ++round) {
         QApplication::processEvents();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (Get<discplan::MenuPreview>(*window, "menuPreview")->Drawing() &&
+           waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     if (qEnvironmentVariableIsSet("SET_SCREENSHOT_DEBUG")) {
         for (const discplan::DiscPicture *picture : window->Pictures()) {
