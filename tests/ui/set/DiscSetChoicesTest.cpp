@@ -311,8 +311,9 @@ TEST_F(SetChoicesTest, CopiedCommandsDrawTheMenu) {
                              "menu-1-highlight.png", "A Film: Part One"}) {
         EXPECT_TRUE(script.contains(part)) << part;
     }
+    // Unticked, no menu is drawn (spumux may still draw a title's subtitles).
     Get<QCheckBox>(window, "menuCheck")->setChecked(false);
-    EXPECT_FALSE(window.Commands().contains("spumux"));
+    EXPECT_FALSE(window.Commands().contains("menu-1-"));
 }
 
 std::string Maps() {
