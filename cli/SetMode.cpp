@@ -200,6 +200,42 @@ void AddExplain(const handoff::SetPlan &plan, const handoff::SetInputs &inputs, 
     }
 }
 
+// A file the steps read: its text, or for bytes that are not text (an MPEG end code) their hex.
+Json FileJson(const handoff::FileToWrite &file) {
+    const bool controls = std::any_of(file.text.begin(), file.text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
+    });
+    if (!controls) {
+        try {
+            (void)Json(file.text).dump(-1, ' ', false, Json::error_handler_t::strict);
+            return {{"name", file.name}, {"text", file.text}};
+        } catch (const Json::exception &) {
+            // not UTF-8: as bytes
+        }
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : file.text) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return {{"name", file.name}, {"hex", hex}};
+}
+
+// What a command reads and writes beside its arguments: its standard input and output (files
+// of the folder), and the file whose emptiness makes it a copy of its input; null for none.
+Json IoJson(const handoff::Step &step) {
+    if (step.standardInput.empty() && step.standardOutput.empty()) {
+        return nullptr;
+    }
+    Json io = {{"stdin", step.standardInput}, {"stdout", step.standardOutput}};
+    if (!step.addsFrom.empty()) {
+        io["copy_if_blank"] = step.addsFrom;
+    }
+    return io;
+}
+
 // The steps that make the discs: a script for a shell, or argument lists in the JSON.
 void AddMaking(const handoff::DiscJob &job, const std::string &folder, Outcome &outcome) {
     const std::vector<handoff::Step> steps = handoff::MakeSteps(job);
@@ -212,24 +248,32 @@ void AddMaking(const handoff::DiscJob &job, const std::string &folder, Outcome &
     for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
         set["folders"].push_back(handoff::DiscFolder(static_cast<int>(d + 1)));
         set["discs"][d]["image"] = handoff::ImageFiles(job.media, static_cast<int>(d + 1));
-        set["discs"][d]["author"] = {{"files", Json::array()}, {"commands", Json::array()}};
+        set["discs"][d]["author"] = {
+            {"files", Json::array()}, {"commands", Json::array()}, {"io", Json::array()}};
     }
     for (const handoff::Step &step : steps) {
         Json &disc = set["discs"][static_cast<std::size_t>(step.disc - 1)];
-        if (step.kind == handoff::StepKind::Pass1 || step.kind == handoff::StepKind::Pass2) {
+        // A title's passes, and the extraction of a subtitle track they draw in, before them.
+        const bool beforeAuthoring =
+            step.kind == handoff::StepKind::Pass1 || step.kind == handoff::StepKind::Pass2 ||
+            (step.kind == handoff::StepKind::Subtitle && step.part == "burn");
+        if (beforeAuthoring) {
             const std::vector<std::size_t> &onDisc =
                 job.plan.discs[static_cast<std::size_t>(step.disc - 1)].titles;
             const auto slot = static_cast<std::size_t>(
                 std::find(onDisc.begin(), onDisc.end(), static_cast<std::size_t>(step.title - 1)) -
                 onDisc.begin());
             disc["titles"][slot]["ffmpeg"].push_back(step.arguments);
-            disc["titles"][slot]["output"] = step.outputs.front();
+            if (step.kind == handoff::StepKind::Pass2) {
+                disc["titles"][slot]["output"] = step.outputs.front();
+            }
             continue;
         }
         for (const handoff::FileToWrite &file : step.writes) {
-            disc["author"]["files"].push_back({{"name", file.name}, {"text", file.text}});
+            disc["author"]["files"].push_back(FileJson(file));
         }
         disc["author"]["commands"].push_back(step.arguments);
+        disc["author"]["io"].push_back(IoJson(step));
     }
 }
 

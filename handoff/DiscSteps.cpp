@@ -411,6 +411,38 @@ std::string ScriptLine(const Step &step) {
            ShellQuote(step.standardOutput) + "; fi";
 }
 
+// Whether a text goes into a here-document byte for byte: lines of text that end with a newline
+// (a here-document always ends with one, and a shell drops NUL bytes).
+bool PlainText(const std::string &text) {
+    return !text.empty() && text.back() == '\n' &&
+           std::none_of(text.begin(), text.end(), [](char c) {
+               return c != '\n' && c != '\t' && static_cast<unsigned char>(c) < 0x20;
+           });
+}
+
+// The command that writes a file of the plan: a quoted here-document for text, else printf with
+// every byte but letters and digits as an octal escape.
+std::string WriteCommand(const FileToWrite &file) {
+    if (PlainText(file.text)) {
+        const std::string marker = EndMarker(file.text);
+        return "cat > " + ShellQuote(file.name) + " <<'" + marker + "'\n" + file.text + marker +
+               "\n";
+    }
+    std::string format;
+    for (const char c : file.text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= 'A' && byte <= 'Z')) {
+            format += c;
+        } else {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            format += octal;
+        }
+    }
+    return "printf '" + format + "' > " + ShellQuote(file.name) + "\n";
+}
+
 }  // namespace
 
 std::string ShellScript(const std::vector<Step> &steps, const DiscJob &job,
@@ -428,9 +460,7 @@ std::string ShellScript(const std::vector<Step> &steps, const DiscJob &job,
     script += "\n";
     for (const Step &step : steps) {
         for (const FileToWrite &file : step.writes) {
-            const std::string marker = EndMarker(file.text);
-            script += "cat > " + ShellQuote(file.name) + " <<'" + marker + "'\n" + file.text +
-                      (file.text.empty() || file.text.back() != '\n' ? "\n" : "") + marker + "\n";
+            script += WriteCommand(file);
         }
         script += ScriptLine(step) + "\n";
     }

@@ -190,12 +190,22 @@ std::string XmlUnescaped(const std::string &text) {
 // The files a dvdauthor description plays, in order.
 std::vector<std::string> VobFiles(const std::string &xml) {
     std::vector<std::string> files;
-    const std::string open = "<vob file=\"";
+    // dvdauthor's titles, or vcdxbuild's sequences.
+    const std::string open =
+        xml.find("<videocd") != std::string::npos ? "<sequence-item src=\"" : "<vob file=\"";
     for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
         at += open.size();
         files.push_back(XmlUnescaped(xml.substr(at, xml.find('"', at) - at)));
     }
     return files;
+}
+
+std::string FromHex(const std::string &hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
 }
 
 // A disc's encoded files, in order, as its titles name them.
@@ -220,9 +230,10 @@ void CheckAuthoring(const Json &disc, const fs::path &folder, const fs::path &lo
             outputs);
         return;
     }
-    ASSERT_EQ(author["files"].size(), 1U) << author;
-    const std::string name = author["files"][0]["name"];
-    const std::string text = author["files"][0]["text"];
+    // The description the authoring tool reads comes last, after the menu's files.
+    ASSERT_FALSE(author["files"].empty()) << author;
+    const std::string name = author["files"].back()["name"];
+    const std::string text = author["files"].back()["text"];
     EXPECT_EQ(ReadAll(folder / name), text) << name;
     EXPECT_EQ(XmlProblem(text), "") << text;
     if (HaveXmllint(logs)) {
@@ -231,7 +242,14 @@ void CheckAuthoring(const Json &disc, const fs::path &folder, const fs::path &lo
             RunProgram({"xmllint", "--noout", (logs / "author.xml").string()}, logs, logs);
         EXPECT_EQ(lint.code, 0) << lint.err << text;
     }
-    EXPECT_EQ(VobFiles(text), outputs) << text;
+    // The titles in order, after the menu's pages.
+    std::vector<std::string> titles = VobFiles(text);
+    titles.erase(std::remove_if(titles.begin(), titles.end(),
+                                [](const std::string &vob) {
+                                    return vob.find("/menu-") != std::string::npos;
+                                }),
+                 titles.end());
+    EXPECT_EQ(titles, outputs) << text;
 }
 
 struct SetCase {
@@ -311,13 +329,31 @@ TEST_P(SetEncode, EveryDiscFitsFullAndInOrder) {
                 commands.insert(commands.end(), title["ffmpeg"].begin(), title["ffmpeg"].end());
             }
             for (const Json &file : disc["author"]["files"]) {
-                WriteAll(folder / file["name"].get<std::string>(), file["text"]);
+                WriteAll(
+                    folder / file["name"].get<std::string>(),
+                    file.contains("hex") ? FromHex(file["hex"]) : file["text"].get<std::string>());
             }
-            commands.insert(commands.end(), disc["author"]["commands"].begin(),
-                            disc["author"]["commands"].end());
             for (const Arguments &command : commands) {
                 const Ran ran = RunProgram(command, folder, logs);
                 ASSERT_EQ(ran.code, 0) << command[0] << "\n" << ran.err;
+            }
+            // A command with standard input and output reads and writes files of the folder.
+            const Json &author = disc["author"];
+            ASSERT_EQ(author["io"].size(), author["commands"].size()) << author;
+            for (std::size_t i = 0; i < author["commands"].size(); ++i) {
+                const Json &io = author["io"][i];
+                testsupport::RunOptions options;
+                options.dir = folder;
+                if (!io.is_null()) {
+                    options.input = ReadAll(folder / io["stdin"].get<std::string>());
+                }
+                const testsupport::Ran ran =
+                    testsupport::RunProgram(author["commands"][i], options);
+                ASSERT_TRUE(ran.exited && ran.code == 0) << author["commands"][i] << "\n"
+                                                         << ran.err;
+                if (!io.is_null()) {
+                    WriteAll(folder / io["stdout"].get<std::string>(), ran.out);
+                }
             }
         }
     }
@@ -354,8 +390,11 @@ TEST_P(SetEncode, EveryDiscFitsFullAndInOrder) {
         ASSERT_TRUE(fit.is_object()) << checked.out << checked.err;
         EXPECT_TRUE(fit["fits"].get<bool>()) << fit;
         EXPECT_EQ(checked.code, fit["fits"] == true ? 0 : 1) << checked.err;
+        // --check-fit knows the encodes only: an SVCD's selection list adds 76 sectors to them.
+        const std::int64_t list =
+            std::string(c.name) == "SVCD" && !disc["menu"].is_null() ? 76 * 2324 : 0;
         const std::int64_t needed = fit["needed_bytes"];
-        EXPECT_NEAR(static_cast<double>(needed), static_cast<double>(carried), 4.0 * sector);
+        EXPECT_NEAR(static_cast<double>(needed + list), static_cast<double>(carried), 4.0 * sector);
 
         const std::int64_t bitrate = disc["bitrate_bps"];
         std::ostringstream titles;
@@ -430,7 +469,10 @@ TEST(SetNames, ReachFfmpegOnlyAsItsInputs) {
     WriteAll(logs / "record.sh",
              "record() { printf '%s\\0' \"$@\" >>\"$DISCPLAN_RECORD\"; printf '\\0' "
              ">>\"$DISCPLAN_RECORD\"; }\n"
-             "ffmpeg() { record ffmpeg \"$@\"; }\n"
+             // ffmpeg's stand-in makes its output, which the menu's buttons step reads.
+             "ffmpeg() { record ffmpeg \"$@\"; for last; do :; done;\n"
+             "  case $last in -) ;; file:*) : >\"${last#file:}\" ;; *) : >\"$last\" ;; esac; }\n"
+             "spumux() { record spumux \"$@\"; }\n"
              "dvdauthor() { record dvdauthor \"$@\"; }\n"
              "genisoimage() { record genisoimage \"$@\"; }\n"
              "vcdimager() { record vcdimager \"$@\"; }\n"
