@@ -52,7 +52,9 @@ void MakeProgress::Event(const handoff::Step &step, const char *status) {
                                  {"disc", step.disc},
                                  {"title", step.title == 0 ? nlohmann::ordered_json(nullptr)
                                                            : nlohmann::ordered_json(step.title)},
-                                 {"step", KindName(step.kind)}};
+                                 {"step", KindName(step.kind)},
+                                 // Tells apart a disc's several steps of a kind (its menu's).
+                                 {"key", step.Key()}};
     m_stream << event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n'
              << std::flush;
 }

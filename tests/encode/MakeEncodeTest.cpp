@@ -94,15 +94,13 @@ std::vector<Json> Events(const std::string &out) {
     return events;
 }
 
-// What the step events said of each step, e.g. "1/2/pass2" -> "skipped"; a step told of twice
-// (a mended second pass) keeps its last word.
+// What the step events said of each step, by its record, e.g. "disc1-title2-pass2" -> "skipped"; a
+// step told of twice (a mended second pass) keeps its last word.
 std::map<std::string, std::vector<std::string>> StepStatuses(const std::vector<Json> &events) {
     std::map<std::string, std::vector<std::string>> statuses;
     for (const Json &event : events) {
         if (event.is_object() && event.value("event", "") == "step") {
-            const std::string title = event["title"].is_null() ? "-" : event["title"].dump();
-            statuses[event["disc"].dump() + "/" + title + "/" + event["step"].get<std::string>()]
-                .push_back(event["status"]);
+            statuses[event["key"].get<std::string>()].push_back(event["status"]);
         }
     }
     return statuses;
@@ -274,7 +272,9 @@ TEST_F(MakeEncode, ThreeClipsOntoTwoDvdsFillThem) {
     for (const auto &[step, statuses] : StepStatuses(events)) {
         EXPECT_EQ(statuses, std::vector<std::string>{"skipped"}) << step;
     }
-    EXPECT_EQ(StepStatuses(events).size(), 3U * 2 + 2 * 2);
+    // Two passes a title, each disc's authoring and image, and the menu of the disc of two titles
+    // (its still, its highlights and its buttons).
+    EXPECT_EQ(StepStatuses(events).size(), 3U * 2 + 2 * 2 + 3);
     const Json &result = events.back();
     ASSERT_EQ(result.value("event", ""), "result") << again.out;
     EXPECT_EQ(result["ok"], true);
@@ -410,12 +410,12 @@ TEST_F(MakeEncode, CancelledRunGoesOnWhereItStopped) {
     const std::vector<Json> events = Events(again.out);
     const auto statuses = StepStatuses(events);
     using Said = std::vector<std::string>;
-    EXPECT_EQ(statuses.at("1/1/pass1"), Said{"skipped"});
-    EXPECT_EQ(statuses.at("1/1/pass2"), Said{"skipped"});
-    EXPECT_EQ(statuses.at("1/2/pass1"), Said{"skipped"});
-    ASSERT_FALSE(statuses.at("1/2/pass2").empty());
-    EXPECT_EQ(statuses.at("1/2/pass2").front(), "started");
-    EXPECT_EQ(statuses.at("1/2/pass2").back(), "finished");
+    EXPECT_EQ(statuses.at("disc1-title1-pass1"), Said{"skipped"});
+    EXPECT_EQ(statuses.at("disc1-title1-pass2"), Said{"skipped"});
+    EXPECT_EQ(statuses.at("disc1-title2-pass1"), Said{"skipped"});
+    ASSERT_FALSE(statuses.at("disc1-title2-pass2").empty());
+    EXPECT_EQ(statuses.at("disc1-title2-pass2").front(), "started");
+    EXPECT_EQ(statuses.at("disc1-title2-pass2").back(), "finished");
     // Each file the cancelled run left is the same file still: nothing finished ran again.
     const auto after = Listing(out);
     for (const auto &[name, state] : kept) {
@@ -450,8 +450,8 @@ TEST_F(MakeEncode, MendedBitrateGoesWithItsPlan) {
     ASSERT_EQ(large.code, 0) << large.out << large.err;
     const std::vector<Json> events = Events(large.out);
     const auto statuses = StepStatuses(events);
-    ASSERT_EQ(statuses.count("1/2/pass2"), 1U) << large.out;
-    EXPECT_EQ(statuses.at("1/2/pass2").front(), "started")
+    ASSERT_EQ(statuses.count("disc1-title2-pass2"), 1U) << large.out;
+    EXPECT_EQ(statuses.at("disc1-title2-pass2").front(), "started")
         << "pass 2 of the second title kept the bitrate mended for the 4 MB disc";
     ASSERT_EQ(events.back().value("event", ""), "result") << large.out;
     const Json &disc = events.back()["set"]["discs"][0];
