@@ -411,22 +411,24 @@ std::string ScriptLine(const Step &step) {
            ShellQuote(step.standardOutput) + "; fi";
 }
 
-// Whether a text goes into a here-document byte for byte: lines of text that end with a newline
-// (a here-document always ends with one, and a shell drops NUL bytes).
+// Text without control characters (a shell drops NUL bytes, and a terminal reads others).
 bool PlainText(const std::string &text) {
-    return !text.empty() && text.back() == '\n' &&
-           std::none_of(text.begin(), text.end(), [](char c) {
-               return c != '\n' && c != '\t' && static_cast<unsigned char>(c) < 0x20;
-           });
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return c != '\n' && c != '\t' && static_cast<unsigned char>(c) < 0x20;
+    });
 }
 
-// The command that writes a file of the plan: a quoted here-document for text, else printf with
-// every byte but letters and digits as an octal escape.
+// The command that writes a file of the plan byte for byte: lines of text as a quoted
+// here-document (which always ends with a newline), other text quoted, and anything else with
+// printf, every byte but letters and digits as an octal escape.
 std::string WriteCommand(const FileToWrite &file) {
-    if (PlainText(file.text)) {
+    if (PlainText(file.text) && !file.text.empty() && file.text.back() == '\n') {
         const std::string marker = EndMarker(file.text);
         return "cat > " + ShellQuote(file.name) + " <<'" + marker + "'\n" + file.text + marker +
                "\n";
+    }
+    if (PlainText(file.text)) {
+        return "printf '%s' " + ShellQuote(file.text) + " > " + ShellQuote(file.name) + "\n";
     }
     std::string format;
     for (const char c : file.text) {
