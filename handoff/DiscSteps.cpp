@@ -308,9 +308,13 @@ std::vector<text::Message> SubtitleWarnings(const DiscJob &job) {
     for (std::size_t d = 0; d < job.plan.discs.size(); ++d) {
         for (std::size_t title : job.plan.discs[d].titles) {
             EncodePlan unused;
-            const PassSubtitles pass =
-                AddPassSubtitles(SubtitleInputs(job, static_cast<int>(d + 1), title), unused);
+            const int disc = static_cast<int>(d + 1);
+            const PassSubtitles pass = AddPassSubtitles(SubtitleInputs(job, disc, title), unused);
             warnings.insert(warnings.end(), pass.warnings.begin(), pass.warnings.end());
+            // What a DVD cannot carry as a stream (picture subtitles of another kind, more
+            // than 32 streams) and what text loses on the way (ASS styling).
+            const DvdSubtitles streams = TextSubtitles(job, disc, title);
+            warnings.insert(warnings.end(), streams.warnings.begin(), streams.warnings.end());
         }
     }
     return warnings;

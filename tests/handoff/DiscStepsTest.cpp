@@ -221,3 +221,29 @@ TEST(DiscStepsTest, MenuStepsAsTheOptionsSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a DVD cannot keep of a title's subtitles is said before anything runs: a Blu-ray picture
+// track left out (with the way to draw it in), ASS styling, a language asked to burn that the
+// title lacks.
+TEST(DiscStepsTest, SubtitleWarningsSayWhatTheDiscCannotKeep) {
+    handoff::DiscJob job = Job();
+    using Kind = handoff::SubtitleTrack::Kind;
+    job.titles[0].subtitles = {{0, Kind::Pgs, "en", false, false},
+                               {1, Kind::Ass, "de", false, false}};
+    job.burn = "fr";
+    std::string said;
+    for (const text::Message &warning : handoff::SubtitleWarnings(job)) {
+        said += warning.English() + "\n";
+    }
+    EXPECT_NE(said.find("subtitle track 1 (en) is left out: its pictures cannot be put on a DVD"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("subtitle track 2 (de) keeps its text but not its styling"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("fr"), std::string::npos) << said;
+}
+
+}  // namespace
