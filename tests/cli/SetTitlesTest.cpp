@@ -213,12 +213,20 @@ TEST(CalcSetTitles, LinesSayEachTitlesStreamsAndTheDiscsMenu) {
 TEST(CalcSetTitles, SubtitleChoicesWarnWithoutFailing) {
     const Result r = RunCalc({"--set", "--burn-subtitles", "fr", kLanguages});
     EXPECT_EQ(r.code, 0) << r.err;
+    // The file's German track is ASS: a DVD keeps its text, not its styling.
+    const std::string styling =
+        "'" + kLanguages +
+        "', subtitle track 2 (de) keeps its text but not its styling or positions";
     EXPECT_EQ(r.err, "discplan-calc: warning: '" + kLanguages +
-                         "' has no subtitles in fr to draw into the picture\n");
+                         "' has no subtitles in fr to draw into the picture\n"
+                         "discplan-calc: warning: " +
+                         styling + "\n");
     const Json json = SetJson({"--burn-subtitles", "fr", kLanguages});
-    EXPECT_EQ(json["warnings"], Json::array({"'" + kLanguages +
-                                             "' has no subtitles in fr to draw into the picture"}));
-    EXPECT_EQ(SetJson({kLanguages})["warnings"], Json::array());
+    EXPECT_EQ(json["warnings"],
+              Json::array({"'" + kLanguages + "' has no subtitles in fr to draw into the picture",
+                           styling}));
+    EXPECT_EQ(SetJson({kLanguages})["warnings"], Json::array({styling}));
+    EXPECT_EQ(SetJson({"--subtitles", "none", kLanguages})["warnings"], Json::array());
 }
 
 // The DVD libraries are loaded only when a made disc is read back: planning a set, which reads
