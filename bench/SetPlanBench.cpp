@@ -39,7 +39,8 @@ void PlanHundredTitles(benchmark::State &state) {
         benchmark::DoNotOptimize(handoff::PlanOnDiscs(titles, inputs, discs));
     }
 }
-BENCHMARK(PlanHundredTitles)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+// Two discs at the fewest: a DVD holds at most 99 titles.
+BENCHMARK(PlanHundredTitles)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The fewest discs that reach a bitrate grow one title at a time.
 void FewestDiscsForHundredTitles(benchmark::State &state) {
