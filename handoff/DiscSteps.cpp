@@ -72,9 +72,8 @@ TitleSubtitles SubtitleInputs(const DiscJob &job, int disc, std::size_t title) {
     encode.input = job.inputs[title];
     encode.mpeg = TitleFile(job, disc, title);
     encode.standard = job.tv;
-    encode.sourceStandard = job.tv;
-    encode.wide =
-        FrameFor(job.titles[title].shape, job.media, job.tv).aspect == Aspect::SixteenNine;
+    encode.frame = FrameFor(job.titles[title].shape, job.media, job.tv);
+    encode.wide = encode.frame.aspect == Aspect::SixteenNine;
     encode.pictureMs = job.titles[title].milliseconds;
     return {job.titles[title], encode, job.media, job.codec, job.subtitles, job.burn};
 }

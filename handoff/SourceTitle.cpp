@@ -69,6 +69,7 @@ Title TitleOf(const media::FileInfo &info, const std::string &file) {
         }
         track.forced = stream.forced;
         track.isDefault = stream.isDefault;
+        track.canvasHeight = stream.height;
         title.subtitles.push_back(std::move(track));
     }
     if (info.longerTrackMicroseconds) {

@@ -17,9 +17,11 @@ struct SubtitleTrack {
     std::optional<std::string> language;  // two letters, lower case; none when untagged
     bool forced = false;
     bool isDefault = false;
+    // Picture subtitles: the height of the frame they were drawn for; 0 when unknown.
+    int canvasHeight = 0;
 };
 
-// Text the hand-off can turn into SubRip (ASS loses its styling on the way).
+// Text the hand-off can turn into SubRip (ASS loses its styling that way: a DVD draws it).
 inline bool IsText(SubtitleTrack::Kind kind) {
     using K = SubtitleTrack::Kind;
     return kind == K::SubRip || kind == K::Ass || kind == K::WebVtt || kind == K::MovText;

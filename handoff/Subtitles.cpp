@@ -1,16 +1,10 @@
 #include "handoff/Subtitles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
+#include "handoff/SubtitlePictureSteps.h"
 #include "handoff/SubtitlesSrt.h"
 #include "handoff/Xml.h"
 
@@ -40,60 +34,17 @@ text::Message TrackName(const DvdSubtitleTitle &title, const SubtitleTrack &trac
                                               Verbatim(track.language.value_or("?"))});
 }
 
-// A subtitle step of the title's track; its stage's part, e.g. "s1-clean", keeps its record
-// apart from the passes' and the other tracks'.
-Step TrackStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, TrackStage stage,
-               const std::string &part) {
-    Step step;
-    step.kind = StepKind::Subtitle;
-    step.disc = title.disc;
-    step.title = title.title;
-    step.titleName = title.titleName;
-    step.part = part;
-    step.track = {track.streamIndex + 1, track.language.value_or(""), stage};
-    return step;
-}
-
-std::string ReadWhole(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        throw std::system_error(errno, std::generic_category(), "'" + path.string() + "'");
-    }
-    return text;
-}
-
-// A new file: what an earlier run left there was removed before the step.
-void WriteNew(const fs::path &path, const std::string &text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    std::size_t done = 0;
-    while (fd >= 0 && done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno != EINTR) {
-            break;
-        }
-        done += written < 0 ? 0 : static_cast<std::size_t>(written);
-    }
-    const int error = errno;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (fd < 0 || done < text.size()) {
-        throw std::system_error(error, std::generic_category(), "'" + path.string() + "'");
-    }
-}
-
 // The cleaning, done in the program: a printed script copies the file as it is. A track with
 // no cue left gets a file of one blank line (an empty one would count as not made), on which
 // spumux's step passes the MPEG through unchanged: spumux refuses a file without cues.
 Step CleanStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
                const std::string &from, const std::string &to) {
-    Step step = TrackStep(title, track, TrackStage::Clean, "s" + n + "-clean");
+    Step step = SubtitleStep(title, track, TrackStage::Clean, "s" + n + "-clean");
     step.arguments = {"cp", "--", from, to};
     step.outputs = {to};
     step.work = [title, track, from, to](const fs::path &folder) {
-        const CleanedSrt cleaned = CleanSrt(ReadWhole(folder / from), {title.pictureMs, 40, 3});
-        WriteNew(folder / to, cleaned.cues.empty() ? std::string("\n") : cleaned.text);
+        const CleanedSrt cleaned = CleanSrt(ReadWholeFile(folder / from), {title.pictureMs, 40, 3});
+        WriteNewFile(folder / to, cleaned.cues.empty() ? std::string("\n") : cleaned.text);
         return CleaningWarnings(title, track, cleaned.cues.size(), cleaned.dropped,
                                 cleaned.shortened);
     };
@@ -103,7 +54,7 @@ Step CleanStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const 
 // ffmpeg writing one subtitle track of the source to a file of ours as SubRip.
 Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
                  const std::string &to) {
-    Step step = TrackStep(title, track, TrackStage::Extract, "s" + n + "-extract");
+    Step step = SubtitleStep(title, track, TrackStage::Extract, "s" + n + "-extract");
     step.arguments = {"ffmpeg",
                       "-nostdin",
                       "-y",
@@ -120,34 +71,35 @@ Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, cons
     return step;
 }
 
+// DVD pictures drawn for the disc's frame height (or of a height the source does not say) go
+// over as they are; others are drawn again into the frame.
 bool CarriedOver(const DvdSubtitleTitle &title, const SubtitleTrack &track) {
-    return track.kind == Kind::DvdPicture && title.sourceStandard == title.standard;
+    const int height = title.standard == TvStandard::Pal ? 576 : 480;
+    return track.kind == Kind::DvdPicture &&
+           (track.canvasHeight == 0 || track.canvasHeight == height);
 }
 
-// The text tracks rendered into streams `first`, `first` + 1, ...: each extracted, cleaned
-// and muxed by its own spumux into the MPEG the previous one made.
-void AddTextStreams(const DvdSubtitleTitle &title, const std::vector<SubtitleTrack> &text,
-                    std::size_t first, DvdSubtitles &out) {
-    const std::string stem = Stem(title.mpeg);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::string n = std::to_string(first + i);
-        const std::string raw = stem + "-s" + n + ".extracted.srt";
-        const std::string srt = stem + "-s" + n + ".srt";
-        const std::string xml = stem + "-s" + n + ".xml";
-        const std::string mpeg = stem + "-s" + n + ".mpg";
-        out.steps.push_back(ExtractStep(title, text[i], n, raw));
-        out.steps.push_back(CleanStep(title, text[i], n, raw, srt));
-        Step mux = TrackStep(title, text[i], TrackStage::Draw, "s" + n + "-spumux");
-        mux.arguments = {"spumux", "-s", n, xml};
-        mux.writes = {{xml, SpumuxTextXml(srt, text[i], title.standard, title.wide)}};
-        mux.standardInput = out.mpeg;
-        mux.standardOutput = mpeg;
-        mux.addsFrom = srt;
-        mux.outputs = {mpeg};
-        out.steps.push_back(mux);
-        out.mpeg = mpeg;
-        out.streams.push_back(text[i]);
-    }
+// A text track rendered by spumux into stream `n`: extracted, cleaned and muxed into the MPEG
+// the previous stream's step made.
+void AddTextStream(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
+                   DvdSubtitles &out) {
+    const std::string stem = Stem(title.mpeg) + "-s" + n;
+    const std::string raw = stem + ".extracted.srt";
+    const std::string srt = stem + ".srt";
+    const std::string xml = stem + ".xml";
+    const std::string mpeg = stem + ".mpg";
+    out.steps.push_back(ExtractStep(title, track, n, raw));
+    out.steps.push_back(CleanStep(title, track, n, raw, srt));
+    Step mux = SubtitleStep(title, track, TrackStage::Draw, "s" + n + "-spumux");
+    mux.arguments = {"spumux", "-s", n, xml};
+    mux.writes = {{xml, SpumuxTextXml(srt, track, title.standard, title.wide)}};
+    mux.standardInput = out.mpeg;
+    mux.standardOutput = mpeg;
+    mux.addsFrom = srt;
+    mux.outputs = {mpeg};
+    out.steps.push_back(mux);
+    out.mpeg = mpeg;
+    out.streams.push_back(track);
 }
 
 bool IsTwoLetters(const std::optional<std::string> &language) {
@@ -169,35 +121,28 @@ DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
                               const std::vector<SubtitleTrack> &kept) {
     DvdSubtitles out;
     out.mpeg = title.mpeg;
-    std::vector<SubtitleTrack> text;
+    std::vector<SubtitleTrack> drawn;
     for (const SubtitleTrack &track : kept) {
-        if (out.streams.size() + text.size() >= kMostSubpictureStreams) {
+        if (out.streams.size() + drawn.size() >= kMostSubpictureStreams) {
             out.warnings.push_back(
                 // TRANSLATORS: %1 names a subtitle track (title, number, language).
                 Say("%1 is left out: a DVD title holds at most 32 subtitle streams",
                     {TrackName(title, track)}));
         } else if (CarriedOver(title, track)) {
-            out.streams.push_back(track);
-        } else if (IsText(track.kind)) {
-            text.push_back(track);
+            out.streams.push_back(track);  // the encode numbers these from 0
+        } else if (track.kind != Kind::Unknown) {
+            drawn.push_back(track);
+        }
+    }
+    for (const SubtitleTrack &track : drawn) {
+        const std::string n = std::to_string(out.streams.size());
+        if (track.kind == Kind::Ass || IsPicture(track.kind)) {
+            // Styling and positions, or pictures of another kind or size, drawn into the frame.
+            AddPictureStream(title, track, n, out);
         } else {
-            out.warnings.push_back(
-                // TRANSLATORS: %1 names a subtitle track (title, number, language);
-                // --burn-subtitles is an option's name, kept as it stands.
-                Say("%1 is left out: its pictures cannot be put on a DVD as they are; "
-                    "--burn-subtitles draws them into the picture",
-                    {TrackName(title, track)}));
+            AddTextStream(title, track, n, out);
         }
     }
-    for (const SubtitleTrack &track : text) {
-        if (track.kind == Kind::Ass) {
-            out.warnings.push_back(
-                // TRANSLATORS: %1 names a subtitle track (title, number, language).
-                Say("%1 keeps its text but not its styling or positions",
-                    {TrackName(title, track)}));
-        }
-    }
-    AddTextStreams(title, text, out.streams.size(), out);
     return out;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// A title's subtitles on a disc, as steps and argument pieces: text tracks extracted to SubRip,
-// cleaned in the program and rendered into DVD subpicture streams by spumux; DVD picture subtitles
-// carried over by the encode; one track drawn into the picture; text kept as text in Matroska.
+// A title's subtitles on a disc, as steps and argument pieces: plain text tracks extracted to
+// SubRip, cleaned in the program and rendered into DVD subpicture streams by spumux; styled text
+// and other pictures drawn into the frame (SubtitlePictureSteps); DVD picture subtitles of the
+// disc's size carried over by the encode; one track drawn into the picture; text kept as text in
+// Matroska.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "handoff/Ffmpeg.h"
+#include "handoff/Shape.h"
 #include "handoff/SubtitleTrack.h"
 #include "handoff/TvStandard.h"
 #include "handoff/run/Step.h"
@@ -34,9 +37,9 @@ struct DvdSubtitleTitle {
     std::string input;      // the source file, as the encode reads it
     std::string mpeg;       // the encode's pass-2 output, relative to the run folder
     TvStandard standard = TvStandard::Pal;
-    TvStandard sourceStandard = TvStandard::Pal;  // of the source's picture
-    bool wide = false;                            // 16:9
-    std::int64_t pictureMs = 0;                   // the picture's running time
+    bool wide = false;           // 16:9
+    FrameShape frame;            // where the title's picture lies in the disc's frame
+    std::int64_t pictureMs = 0;  // the picture's running time
 };
 
 // What the cleaning of a track changed, as warnings naming the title and the track. A track
@@ -46,12 +49,12 @@ std::vector<text::Message> CleaningWarnings(const DvdSubtitleTitle &title,
                                             std::size_t dropped, std::size_t shortened);
 
 struct DvdSubtitles {
-    // In order, for each text track: its extraction to SubRip, its cleaning (done in the
-    // program: CleanSrt), and spumux drawing it into the MPEG the previous one made.
+    // In order, for each drawn track: its steps, the last of them spumux muxing its stream into
+    // the MPEG the previous one made.
     std::vector<Step> steps;
     std::string mpeg;  // the title's MPEG with every subpicture stream: the author's input
     // The subpicture streams in their numbers' order: the carried pictures first (the encode
-    // numbers them from 0), then the rendered text.
+    // numbers them from 0), then the drawn tracks.
     std::vector<SubtitleTrack> streams;
     std::vector<text::Message> warnings;
 };

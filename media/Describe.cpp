@@ -4,6 +4,7 @@
 #include "media/Demux.h"
 #include "text/Translate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -111,6 +112,8 @@ SubtitleStream DescribeSubtitle(const AVStream &stream) {
     subtitle.language = Tag(stream.metadata, "language");
     subtitle.isDefault = (stream.disposition & AV_DISPOSITION_DEFAULT) != 0;
     subtitle.forced = (stream.disposition & AV_DISPOSITION_FORCED) != 0;
+    subtitle.height =
+        subtitle.kind == SubtitleKind::Picture ? std::max(stream.codecpar->height, 0) : 0;
     return subtitle;
 }
 

@@ -35,6 +35,7 @@ struct SubtitleStream {
     std::string language;  // ISO 639-2 as the file writes it; empty if untagged
     bool isDefault = false;
     bool forced = false;  // to be shown without the viewer asking (foreign-language lines)
+    int height = 0;       // pictures: the height of the frame they were drawn for; 0 unknown
 };
 
 struct Chapter {

@@ -213,19 +213,13 @@ TEST(CalcSetTitles, LinesSayEachTitlesStreamsAndTheDiscsMenu) {
 TEST(CalcSetTitles, SubtitleChoicesWarnWithoutFailing) {
     const Result r = RunCalc({"--set", "--burn-subtitles", "fr", kLanguages});
     EXPECT_EQ(r.code, 0) << r.err;
-    // The file's German track is ASS: a DVD keeps its text, not its styling.
-    const std::string styling =
-        "'" + kLanguages +
-        "', subtitle track 2 (de) keeps its text but not its styling or positions";
+    // The file's German track is ASS: a DVD draws it with its styling, without a word.
     EXPECT_EQ(r.err, "discplan-calc: warning: '" + kLanguages +
-                         "' has no subtitles in fr to draw into the picture\n"
-                         "discplan-calc: warning: " +
-                         styling + "\n");
+                         "' has no subtitles in fr to draw into the picture\n");
     const Json json = SetJson({"--burn-subtitles", "fr", kLanguages});
     EXPECT_EQ(json["warnings"],
-              Json::array({"'" + kLanguages + "' has no subtitles in fr to draw into the picture",
-                           styling}));
-    EXPECT_EQ(SetJson({kLanguages})["warnings"], Json::array({styling}));
+              Json::array({"'" + kLanguages + "' has no subtitles in fr to draw into the picture"}));
+    EXPECT_EQ(SetJson({kLanguages})["warnings"], Json::array());
     EXPECT_EQ(SetJson({"--subtitles", "none", kLanguages})["warnings"], Json::array());
 }
 

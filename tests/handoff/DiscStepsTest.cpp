@@ -224,25 +224,27 @@ TEST(DiscStepsTest, MenuStepsAsTheOptionsSay) {
 
 namespace {
 
-// What a DVD cannot keep of a title's subtitles is said before anything runs: a Blu-ray picture
-// track left out (with the way to draw it in), ASS styling, a language asked to burn that the
-// title lacks.
+// What a DVD cannot keep of a title's subtitles is said before anything runs: a stream past
+// the 32 a title set holds, a language asked to burn that the title lacks. Blu-ray pictures and
+// ASS styling are drawn into the frame, without a word.
 TEST(DiscStepsTest, SubtitleWarningsSayWhatTheDiscCannotKeep) {
     handoff::DiscJob job = Job();
     using Kind = handoff::SubtitleTrack::Kind;
     job.titles[0].subtitles = {{0, Kind::Pgs, "en", false, false},
                                {1, Kind::Ass, "de", false, false}};
+    for (int i = 2; i < 33; ++i) {
+        job.titles[0].subtitles.push_back({i, Kind::SubRip, "it", false, false});
+    }
     job.burn = "fr";
     std::string said;
     for (const text::Message &warning : handoff::SubtitleWarnings(job)) {
         said += warning.English() + "\n";
     }
-    EXPECT_NE(said.find("subtitle track 1 (en) is left out: its pictures cannot be put on a DVD"),
+    EXPECT_NE(said.find("subtitle track 33 (it) is left out: a DVD title holds at most 32"),
               std::string::npos)
         << said;
-    EXPECT_NE(said.find("subtitle track 2 (de) keeps its text but not its styling"),
-              std::string::npos)
-        << said;
+    EXPECT_EQ(said.find("(en)"), std::string::npos) << said;
+    EXPECT_EQ(said.find("(de)"), std::string::npos) << said;
     EXPECT_NE(said.find("fr"), std::string::npos) << said;
 }
 

@@ -242,23 +242,31 @@ DvdSubtitleTitle Title(bool wide = false) {
     return title;
 }
 
-TEST(DvdSubtitleSteps, ChainsOneSpumuxPerTextStreamAfterTheCarriedPictures) {
+TEST(DvdSubtitleSteps, ChainsOneSpumuxPerDrawnStreamAfterTheCarriedPictures) {
     const std::vector<SubtitleTrack> kept{{0, Kind::SubRip, "en", false, false},
                                           {1, Kind::DvdPicture, "fr", false, false},
                                           {2, Kind::Ass, "de", true, false},
                                           {3, Kind::Pgs, "it", false, false}};
     const DvdSubtitles out = DvdSubtitleSteps(Title(), kept);
-    ASSERT_EQ(out.streams.size(), 3u);
+    ASSERT_EQ(out.streams.size(), 4u);
     EXPECT_EQ(out.streams[0].streamIndex, 1);  // carried by the encode: stream 0
     EXPECT_EQ(out.streams[1].streamIndex, 0);
     EXPECT_EQ(out.streams[2].streamIndex, 2);
-    EXPECT_EQ(out.warnings.size(), 2u);  // the PGS track left out, the ASS styling lost
-    ASSERT_EQ(out.steps.size(), 6u);
+    EXPECT_EQ(out.streams[3].streamIndex, 3);
+    EXPECT_TRUE(out.warnings.empty());
+    // SubRip: extract, clean, spumux; ASS: extract, times, draw, pictures, spumux; PGS: draw,
+    // pictures, spumux.
+    std::vector<std::string> parts;
     for (const Step &step : out.steps) {
         EXPECT_EQ(step.kind, StepKind::Subtitle);
         EXPECT_EQ(step.title, 2);
-        EXPECT_EQ(step.seconds, 0);  // no progress of their own: small beside the passes
+        parts.push_back(step.part);
+        // Only the drawing of a whole title's pictures takes long enough for progress.
+        EXPECT_EQ(step.progress, step.part.ends_with("-draw")) << step.part;
     }
+    EXPECT_EQ(parts, (std::vector<std::string>{"s1-extract", "s1-clean", "s1-spumux", "s2-extract",
+                                               "s2-times", "s2-draw", "s2-pictures", "s2-spumux",
+                                               "s3-draw", "s3-pictures", "s3-spumux"}));
     const Step &clean = out.steps[1];
     EXPECT_TRUE(clean.work);
     EXPECT_EQ(clean.outputs, std::vector<std::string>{"disc1/title02-s1.srt"});
@@ -276,15 +284,21 @@ TEST(DvdSubtitleSteps, ChainsOneSpumuxPerTextStreamAfterTheCarriedPictures) {
     EXPECT_EQ(first.track.number, 1);
     EXPECT_EQ(first.track.language, "en");
     EXPECT_EQ(first.track.stage, TrackStage::Draw);
-    const Step &second = out.steps[5];
-    EXPECT_EQ(second.standardInput, "disc1/title02-s1.mpg");
-    EXPECT_EQ(out.mpeg, "disc1/title02-s2.mpg");
-    EXPECT_NE(second.writes.at(0).text.find("force=\"yes\""), std::string::npos);
     EXPECT_EQ(first.writes.at(0).text.find("force="), std::string::npos);
+    const Step &second = out.steps[7];
+    EXPECT_EQ(second.arguments,
+              (std::vector<std::string>{"spumux", "-s", "2", "disc1/title02-s2-spu.xml"}));
+    EXPECT_EQ(second.standardInput, "disc1/title02-s1.mpg");
+    EXPECT_EQ(second.addsFrom, "disc1/title02-s2-spu.xml");
+    EXPECT_EQ(out.steps[10].standardInput, "disc1/title02-s2.mpg");
+    EXPECT_EQ(out.mpeg, "disc1/title02-s3.mpg");
     // The user's file is read as a file, never as a protocol.
-    const std::vector<std::string> &extract = out.steps[0].arguments;
-    EXPECT_NE(std::find(extract.begin(), extract.end(), "file:/videos/a 'film'.mkv"),
-              extract.end());
+    for (const std::size_t reads : {0u, 3u, 8u}) {
+        const std::vector<std::string> &arguments = out.steps[reads].arguments;
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), "file:/videos/a 'film'.mkv"),
+                  arguments.end())
+            << out.steps[reads].part;
+    }
     EXPECT_EQ(Pass2SubtitleArguments(Title(), kept),
               (std::vector<std::string>{"-map", "0:s:1", "-c:s", "copy"}));
 }
@@ -294,7 +308,7 @@ TEST(DvdSubtitleSteps, RecordsOfThreeTextTracksNeitherCollideNorClaimOneFile) {
                                           {1, Kind::SubRip, "en", false, false},
                                           {2, Kind::Ass, "de", true, false}};
     std::vector<Step> steps = DvdSubtitleSteps(Title(), kept).steps;
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 11u);
     // The title's passes and a burned track's extraction beside them.
     for (const StepKind kind : {StepKind::Pass1, StepKind::Pass2}) {
         Step pass;
@@ -384,12 +398,15 @@ TEST(DvdSubtitleSteps, CleaningWarningsNameTheTitleAndTrack) {
     EXPECT_TRUE(CleaningWarnings(Title(), track, 5, 0, 0).empty());
 }
 
-TEST(DvdSubtitleSteps, PictureSubtitlesOfAnotherStandardAreLeftOut) {
-    DvdSubtitleTitle title = Title();
-    title.sourceStandard = TvStandard::Ntsc;
-    const std::vector<SubtitleTrack> kept{{0, Kind::DvdPicture, "en", false, false}};
-    EXPECT_TRUE(DvdSubtitleSteps(title, kept).streams.empty());
-    EXPECT_TRUE(Pass2SubtitleArguments(title, kept).empty());
+TEST(DvdSubtitleSteps, DvdPicturesOfAnotherHeightAreDrawnAgainIntoTheFrame) {
+    for (const auto &[height, carried] : {std::pair{0, true}, {576, true}, {480, false}}) {
+        SubtitleTrack track{0, Kind::DvdPicture, "en", false, false};
+        track.canvasHeight = height;
+        const DvdSubtitles out = DvdSubtitleSteps(Title(), {track});
+        EXPECT_EQ(out.streams.size(), 1u);
+        EXPECT_EQ(out.steps.empty(), carried) << height;
+        EXPECT_EQ(Pass2SubtitleArguments(Title(), {track}).empty(), !carried) << height;
+    }
 }
 
 TEST(DvdSubtitleSteps, AtMostThirtyTwoStreams) {
