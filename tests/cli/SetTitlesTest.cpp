@@ -217,8 +217,8 @@ TEST(CalcSetTitles, SubtitleChoicesWarnWithoutFailing) {
     EXPECT_EQ(r.err, "discplan-calc: warning: '" + kLanguages +
                          "' has no subtitles in fr to draw into the picture\n");
     const Json json = SetJson({"--burn-subtitles", "fr", kLanguages});
-    EXPECT_EQ(json["warnings"],
-              Json::array({"'" + kLanguages + "' has no subtitles in fr to draw into the picture"}));
+    EXPECT_EQ(json["warnings"], Json::array({"'" + kLanguages +
+                                             "' has no subtitles in fr to draw into the picture"}));
     EXPECT_EQ(SetJson({kLanguages})["warnings"], Json::array());
     EXPECT_EQ(SetJson({"--subtitles", "none", kLanguages})["warnings"], Json::array());
 }

@@ -79,8 +79,9 @@ void MakeClip() {
     Write(Work() / "en.srt", srt);
     std::string ass =
         "[Script Info]\nScriptType: v4.00+\nPlayResX: 720\nPlayResY: 576\n\n[V4+ Styles]\n"
-        "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment\n"
-        "Style: Default,DejaVu Sans,40,&H00FFFFFF,0,0,2\n\n[Events]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, OutlineColour, Bold, Italic, "
+        "BorderStyle, Outline, Alignment\n"
+        "Style: Default,DejaVu Sans,40,&H0000FFFF,&H00000000,0,0,1,3,2\n\n[Events]\n"
         "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     for (std::size_t i = 0; i < kGerman.size(); ++i) {
         ass += "Dialogue: 0," + Clock(kGerman[i].first, '.') + "," + Clock(kGerman[i].second, '.') +
@@ -159,10 +160,16 @@ Events Decoded(const std::string &vob, int stream) {
     return events;
 }
 
-// The most pixels of one picture that differ between the title alone and the title with a
-// subtitle stream laid over it, over pictures taken five times a second: drawn text changes
-// thousands.
-std::size_t Drawn(const std::string &vob, int stream) {
+// What a subtitle stream laid over the title changes, over pictures taken five times a second:
+// the most pixels of one picture that differ (drawn text changes thousands), and the rows they
+// lie between in that picture.
+struct Ink {
+    std::size_t most = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+Ink Drawn(const std::string &vob, int stream) {
     const auto frames = [&vob](const std::string &graph, const std::string &to) {
         Tool({"ffmpeg",   "-nostdin",
               "-v",       "error",
@@ -179,19 +186,56 @@ std::size_t Drawn(const std::string &vob, int stream) {
     const std::string with =
         frames("[0:v:0][0:s:" + std::to_string(stream) + "]overlay,fps=5[v]", "with.raw");
     const std::string without = frames("[0:v:0]fps=5[v]", "without.raw");
-    constexpr std::size_t kPicture = 720 * 576;
+    constexpr std::size_t kWidth = 720;
+    constexpr std::size_t kPicture = kWidth * 576;
     EXPECT_GE(with.size(), kPicture);
-    std::size_t most = 0;
+    Ink ink;
     for (std::size_t at = 0; at + kPicture <= std::min(with.size(), without.size());
          at += kPicture) {
-        std::size_t differ = 0;
+        Ink here{0, 576, -1};
         for (std::size_t i = at; i < at + kPicture; ++i) {
-            differ += std::abs(static_cast<int>(static_cast<unsigned char>(with[i])) -
-                               static_cast<unsigned char>(without[i])) > 40;
+            if (std::abs(static_cast<int>(static_cast<unsigned char>(with[i])) -
+                         static_cast<unsigned char>(without[i])) > 40) {
+                ++here.most;
+                const int row = static_cast<int>((i - at) / kWidth);
+                here.top = std::min(here.top, row);
+                here.bottom = std::max(here.bottom, row);
+            }
         }
-        most = std::max(most, differ);
+        ink = here.most > ink.most ? here : ink;
     }
-    return most;
+    return ink;
+}
+
+// The title's tracks put on its MPEG by the hand-off's steps, authored into the folder `dest`
+// and written as `dest`.iso, read back as a player's library reads it.
+disc::DvdInfo Authored(const handoff::DvdSubtitleTitle &title,
+                       const std::vector<SubtitleTrack> &kept, const std::string &dest) {
+    const handoff::DvdSubtitles subtitles = handoff::DvdSubtitleSteps(title, kept);
+    EXPECT_EQ(RunSteps(subtitles.steps), std::vector<std::string>{});  // nothing to mend
+    std::string xml = "<dvdauthor dest=\"" + dest +
+                      "\"><vmgm/><titleset><titles><video format=\"pal\" aspect=\"4:3\"/>";
+    for (const std::string &line : handoff::SubpictureLines(subtitles.streams, false)) {
+        xml += line;
+    }
+    xml += "<pgc><vob file=\"" + subtitles.mpeg + "\"/></pgc></titles></titleset></dvdauthor>\n";
+    Write(Work() / (dest + ".xml"), xml);
+    Tool({"dvdauthor", "-x", dest + ".xml"});
+    Tool({"genisoimage", "-quiet", "-dvd-video", "-o", dest + ".iso", dest});
+    return disc::ReadDvd((Work() / (dest + ".iso")).string());
+}
+
+handoff::DvdSubtitleTitle ClipTitle(const std::string &input, const std::string &mpeg) {
+    Tool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", input, "-map", "0:v:0", "-target",
+          "pal-dvd", "-b:v", "3000k", "-an", mpeg});
+    handoff::DvdSubtitleTitle title;
+    title.disc = 1;
+    title.title = 1;
+    title.titleName = input;
+    title.input = (Work() / input).string();
+    title.mpeg = mpeg;
+    title.pictureMs = 6000;
+    return title;
 }
 
 class SubtitleDisc : public testing::Test {
@@ -217,20 +261,7 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     title.pictureMs = 6000;
     const std::vector<SubtitleTrack> kept{{0, SubtitleTrack::Kind::SubRip, "en", false, false},
                                           {1, SubtitleTrack::Kind::Ass, "de", true, false}};
-    const handoff::DvdSubtitles subtitles = handoff::DvdSubtitleSteps(title, kept);
-    EXPECT_EQ(RunSteps(subtitles.steps), std::vector<std::string>{});  // nothing to mend
-    std::string xml =
-        "<dvdauthor dest=\"dvd\"><vmgm/><titleset><titles>"
-        "<video format=\"pal\" aspect=\"4:3\"/>";
-    for (const std::string &line : handoff::SubpictureLines(subtitles.streams, false)) {
-        xml += line;
-    }
-    xml += "<pgc><vob file=\"" + subtitles.mpeg + "\"/></pgc></titles></titleset></dvdauthor>\n";
-    Write(Work() / "dvdauthor.xml", xml);
-    Tool({"dvdauthor", "-x", "dvdauthor.xml"});
-    Tool({"genisoimage", "-quiet", "-dvd-video", "-o", "disc.iso", "dvd"});
-
-    const disc::DvdInfo info = disc::ReadDvd((Work() / "disc.iso").string());
+    const disc::DvdInfo info = Authored(title, kept, "dvd");
     ASSERT_EQ(info.titleSets.size(), 1u);
     const std::vector<disc::Subpicture> &streams = info.titleSets[0].subpictures;
     ASSERT_EQ(streams.size(), 2u);
@@ -247,8 +278,15 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
             EXPECT_NEAR(events.times[i], cues[i].first, 0.041) << stream << " " << i;
         }
     }
-    EXPECT_GT(Drawn(vob, 0), 1000u);
-    EXPECT_GT(Drawn(vob, 1), 1000u);
+    // The English text at the bottom, inside the title-safe area; the German where its ASS
+    // script puts it, at the top.
+    const Ink english = Drawn(vob, 0);
+    EXPECT_GT(english.most, 1000u);
+    EXPECT_GT(english.top, 576 * 3 / 4);
+    EXPECT_LT(english.bottom, 576 - 28);
+    const Ink german = Drawn(vob, 1);
+    EXPECT_GT(german.most, 1000u);
+    EXPECT_LT(german.bottom, 576 / 4);
 
     // Those DVD pictures as a source's tracks are carried over by the encode as they are.
     Tool({"ffmpeg", "-nostdin",    "-v",    "error", "-y",  "-analyzeduration",
@@ -269,7 +307,50 @@ TEST_F(SubtitleDisc, TwoLanguagesReadBackDecodedAtTheirTimesWithVisibleText) {
     EXPECT_TRUE(handoff::DvdSubtitleSteps(title, pictures).steps.empty());
     EXPECT_EQ(Decoded("carried.mpg", 0).times.size(), kEnglish.size());
     EXPECT_EQ(Decoded("carried.mpg", 1).times.size(), kGerman.size());
-    EXPECT_GT(Drawn("carried.mpg", 1), 1000u);
+    EXPECT_GT(Drawn("carried.mpg", 1).most, 1000u);
+}
+
+// Picture subtitles of another kind (DVB, made here by ffmpeg from the DVD's own pictures; no
+// Debian tool writes Blu-ray PGS) are drawn again into the frame where they stood, at their
+// times, forced as the track was.
+TEST_F(SubtitleDisc, DvbPicturesAreDrawnIntoTheFrameWhereTheyStood) {
+    const std::vector<SubtitleTrack> kept{{1, SubtitleTrack::Kind::Ass, "de", true, false}};
+    ASSERT_EQ(Authored(ClipTitle("clip.mkv", "title.mpg"), kept, "dvd").titleSets.size(), 1u);
+    Tool({"ffmpeg",
+          "-nostdin",
+          "-v",
+          "error",
+          "-y",
+          "-analyzeduration",
+          "100M",
+          "-probesize",
+          "100M",
+          "-i",
+          "dvd/VIDEO_TS/VTS_01_1.VOB",
+          "-map",
+          "0:v:0",
+          "-map",
+          "0:s:0",
+          "-c:v",
+          "copy",
+          "-c:s",
+          "dvbsub",
+          "dvb.mkv"});
+    const disc::DvdInfo info = Authored(ClipTitle("dvb.mkv", "dvb-title.mpg"),
+                                        {{0, SubtitleTrack::Kind::Dvb, "de", true, false}}, "dvb");
+    ASSERT_EQ(info.titleSets.size(), 1u);
+    ASSERT_EQ(info.titleSets[0].subpictures.size(), 1u);
+    EXPECT_EQ(info.titleSets[0].subpictures[0].language, "de");
+    EXPECT_TRUE(info.titleSets[0].subpictures[0].forced);
+    const std::string vob = "dvb/VIDEO_TS/VTS_01_1.VOB";
+    const Events events = Decoded(vob, 0);
+    ASSERT_EQ(events.times.size(), kGerman.size());
+    for (std::size_t i = 0; i < kGerman.size(); ++i) {
+        EXPECT_NEAR(events.times[i], kGerman[i].first, 0.041) << i;
+    }
+    const Ink ink = Drawn(vob, 0);
+    EXPECT_GT(ink.most, 1000u);
+    EXPECT_LT(ink.bottom, 576 / 4);
 }
 
 // SVCD pictures (480 x 576) with and without a track drawn in, both at `seconds`.
