@@ -317,7 +317,8 @@ Outcome SetCommand(const Options &options, const Request &request, const std::st
     Outcome outcome;
     outcome.json["ok"] = true;
     outcome.json["set"] = SetJson(set, request);
-    const handoff::DiscJob job = JobOf(set, request);
+    handoff::DiscJob job = JobOf(set, request);
+    job.printed = options.mode == Mode::SetScript;
     for (std::size_t d = 0; d < plan.discs.size(); ++d) {
         outcome.lines += DiscLines(job, d + 1);
     }

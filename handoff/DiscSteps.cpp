@@ -74,6 +74,7 @@ TitleSubtitles SubtitleInputs(const DiscJob &job, int disc, std::size_t title) {
     encode.standard = job.tv;
     encode.frame = FrameFor(job.titles[title].shape, job.media, job.tv);
     encode.wide = encode.frame.aspect == Aspect::SixteenNine;
+    encode.drawPictures = !job.printed;
     encode.pictureMs = job.titles[title].milliseconds;
     return {job.titles[title], encode, job.media, job.codec, job.subtitles, job.burn};
 }

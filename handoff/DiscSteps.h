@@ -33,6 +33,10 @@ struct DiscJob {
     std::optional<int> tracksAsked;
     SubtitleLanguages subtitles;
     std::optional<std::string> burn;
+    // The steps are for a script a shell runs, not for the program: a DVD's ASS tracks keep
+    // their text only, and picture subtitles it would draw again are left out, since both are
+    // drawn through pictures that only the program reduces to a DVD's four colours.
+    bool printed = false;
 };
 
 // The job of a planned set: its titles' files made absolute (as the system names them, where

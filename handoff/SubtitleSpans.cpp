@@ -160,7 +160,8 @@ std::vector<Span> DecodedSpans(std::string_view framecrc, std::int64_t pictureMs
         if (fields.size() < 6) {
             continue;
         }
-        const std::int64_t at = std::min<std::int64_t>(std::stoll(std::string(fields[2])), pictureMs);
+        const std::int64_t at =
+            std::min<std::int64_t>(std::stoll(std::string(fields[2])), pictureMs);
         if (!spans.empty() && spans.back().endMs < 0) {
             spans.back().endMs = at;  // the picture before ends here
         }

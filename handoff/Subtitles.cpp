@@ -130,16 +130,29 @@ DvdSubtitles DvdSubtitleSteps(const DvdSubtitleTitle &title,
                     {TrackName(title, track)}));
         } else if (CarriedOver(title, track)) {
             out.streams.push_back(track);  // the encode numbers these from 0
-        } else if (track.kind != Kind::Unknown) {
+        } else if (IsText(track.kind) || (IsPicture(track.kind) && title.drawPictures)) {
             drawn.push_back(track);
+        } else if (IsPicture(track.kind)) {
+            out.warnings.push_back(
+                // TRANSLATORS: %1 names a subtitle track (title, number, language);
+                // --burn-subtitles is an option's name, kept as it stands.
+                Say("%1 is left out: its pictures cannot be put on a DVD as they are; "
+                    "--burn-subtitles draws them into the picture",
+                    {TrackName(title, track)}));
         }
     }
     for (const SubtitleTrack &track : drawn) {
         const std::string n = std::to_string(out.streams.size());
-        if (track.kind == Kind::Ass || IsPicture(track.kind)) {
+        if ((track.kind == Kind::Ass && title.drawPictures) || IsPicture(track.kind)) {
             // Styling and positions, or pictures of another kind or size, drawn into the frame.
             AddPictureStream(title, track, n, out);
         } else {
+            if (track.kind == Kind::Ass) {
+                out.warnings.push_back(
+                    // TRANSLATORS: %1 names a subtitle track (title, number, language).
+                    Say("%1 keeps its text but not its styling or positions",
+                        {TrackName(title, track)}));
+            }
             AddTextStream(title, track, n, out);
         }
     }

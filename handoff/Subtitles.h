@@ -40,6 +40,8 @@ struct DvdSubtitleTitle {
     bool wide = false;           // 16:9
     FrameShape frame;            // where the title's picture lies in the disc's frame
     std::int64_t pictureMs = 0;  // the picture's running time
+    // False for a printed script: ASS goes as plain text, other pictures are left out.
+    bool drawPictures = true;
 };
 
 // What the cleaning of a track changed, as warnings naming the title and the track. A track

@@ -409,6 +409,29 @@ TEST(DvdSubtitleSteps, DvdPicturesOfAnotherHeightAreDrawnAgainIntoTheFrame) {
     }
 }
 
+// A printed script runs without the program, which alone reduces drawn pictures to a DVD's
+// four colours: there ASS keeps its text and other pictures are left out, each with a word.
+TEST(DvdSubtitleSteps, APrintedScriptKeepsAssAsTextAndLeavesOtherPicturesOut) {
+    DvdSubtitleTitle title = Title();
+    title.drawPictures = false;
+    const std::vector<SubtitleTrack> kept{{0, Kind::Ass, "de", false, false},
+                                          {1, Kind::Pgs, "en", false, false},
+                                          {2, Kind::DvdPicture, "fr", false, false}};
+    const DvdSubtitles out = DvdSubtitleSteps(title, kept);
+    ASSERT_EQ(out.streams.size(), 2u);
+    EXPECT_EQ(out.streams[0].streamIndex, 2);
+    EXPECT_EQ(out.streams[1].streamIndex, 0);
+    ASSERT_EQ(out.steps.size(), 3u);
+    EXPECT_EQ(out.steps[1].part, "s1-clean");
+    ASSERT_EQ(out.warnings.size(), 2u);
+    EXPECT_EQ(out.warnings[0].English(),
+              "'a 'film'.mkv', subtitle track 2 (en) is left out: its pictures cannot be put on "
+              "a DVD as they are; --burn-subtitles draws them into the picture");
+    EXPECT_EQ(out.warnings[1].English(),
+              "'a 'film'.mkv', subtitle track 1 (de) keeps its text but not its styling or "
+              "positions");
+}
+
 TEST(DvdSubtitleSteps, AtMostThirtyTwoStreams) {
     std::vector<SubtitleTrack> kept;
     for (int i = 0; i < 34; ++i) {

@@ -339,10 +339,11 @@ std::optional<handoff::DiscJob> DiscSetWindow::Job() const {
 }
 
 QString DiscSetWindow::Commands() const {
-    const std::optional<handoff::DiscJob> job = Job();
+    std::optional<handoff::DiscJob> job = Job();
     if (!job) {
         return {};
     }
+    job->printed = true;
     return QString::fromStdString(
         handoff::ShellScript(handoff::MakeSteps(*job), *job, "discplan-discs"));
 }
