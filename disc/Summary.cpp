@@ -71,6 +71,33 @@ Message AudioPart(const DvdInfo &info) {
     return text::Say("audio %1", {list});
 }
 
+// The subtitle languages a player's subtitle button offers, forced streams marked; empty when
+// the disc has none.
+Message SubtitlePart(const DvdInfo &info) {
+    std::vector<Message> names;
+    std::vector<std::pair<std::string, bool>> seen;
+    for (const TitleSet &set : info.titleSets) {
+        for (const Subpicture &stream : set.subpictures) {
+            const std::pair<std::string, bool> key{stream.language, stream.forced};
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+                continue;
+            }
+            seen.push_back(key);
+            const Message name =
+                stream.language.empty() ? text::Say("unknown") : text::Verbatim(stream.language);
+            // TRANSLATORS: A subtitle stream shown without the viewer asking for it, as in
+            // "subtitles en, de (forced)"; %1 is its language code.
+            names.push_back(stream.forced ? text::Say("%1 (forced)", {name}) : name);
+        }
+    }
+    Message list;
+    for (const Message &name : names) {
+        list = list.Empty() ? name : text::Fixed("%1, %2", {list, name});
+    }
+    // TRANSLATORS: %1 lists the languages of a DVD's subtitle streams: "en, de (forced)".
+    return names.empty() ? Message() : text::Say("subtitles %1", {list});
+}
+
 }  // namespace
 
 bool HasPlayAll(const DvdInfo &info) {
@@ -93,8 +120,14 @@ Message Summary(const DvdInfo &info) {
     // TRANSLATORS: What a player shows of a made DVD: %1 the image's file name, %2 its menu
     // ("menu with Play all and 3 titles"), %3 its titles and chapters ("3 titles, 9 chapters"),
     // %4 its audio ("audio en, de").
-    return text::Say("%1: %2; %3; %4",
-                     {text::Verbatim(info.name), MenuPart(info), counts, AudioPart(info)});
+    const Message subtitles = SubtitlePart(info);
+    if (subtitles.Empty()) {
+        return text::Say("%1: %2; %3; %4",
+                         {text::Verbatim(info.name), MenuPart(info), counts, AudioPart(info)});
+    }
+    // TRANSLATORS: As "%1: %2; %3; %4", with %5 the subtitles ("subtitles en, de (forced)").
+    return text::Say("%1: %2; %3; %4; %5", {text::Verbatim(info.name), MenuPart(info), counts,
+                                            AudioPart(info), subtitles});
 }
 
 }  // namespace disc

@@ -221,6 +221,14 @@ TEST(CalcSetTitles, SubtitleChoicesWarnWithoutFailing) {
                                              "' has no subtitles in fr to draw into the picture"}));
     EXPECT_EQ(SetJson({kLanguages})["warnings"], Json::array());
     EXPECT_EQ(SetJson({"--subtitles", "none", kLanguages})["warnings"], Json::array());
+    // A printed script has no program to reduce drawn pictures: there ASS keeps its text only.
+    const Result script = RunCalc({"--set", "--ffmpeg", "--output", "discs", kLanguages});
+    EXPECT_EQ(script.code, 0) << script.err;
+    EXPECT_EQ(script.err, "discplan-calc: warning: '" + kLanguages +
+                              "', subtitle track 2 (de) keeps its text but not its styling or "
+                              "positions\n");
+    EXPECT_NE(script.out.find("spumux -s 1 "), std::string::npos);
+    EXPECT_EQ(script.out.find("--subtitle-"), std::string::npos);
 }
 
 // The DVD libraries are loaded only when a made disc is read back: planning a set, which reads

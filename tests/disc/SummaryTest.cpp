@@ -85,6 +85,16 @@ TEST(DvdSummary, CountsAndLanguages) {
               "disc-1.iso: no menu, the titles play one after another; 1 title, 1 chapter; "
               "audio unknown, fr");
 
+    // Subtitles, when there are any: each language once, forced streams marked.
+    one.titleSets.push_back(one.titleSets[0]);
+    one.titleSets[0].subpictures = {{"en", false}, {"de", true}, {"", false}};
+    one.titleSets[1].subpictures = {{"en", false}, {"de", false}};
+    EXPECT_EQ(disc::Summary(one).English(),
+              "disc-1.iso: no menu, the titles play one after another; 1 title, 1 chapter; "
+              "audio unknown, fr; subtitles en, de (forced), unknown, de");
+    one.titleSets.resize(1);
+    one.titleSets[0].subpictures.clear();
+
     one.titleSets[0].audio.clear();
     EXPECT_EQ(disc::Summary(one).English(),
               "disc-1.iso: no menu, the titles play one after another; 1 title, 1 chapter; "

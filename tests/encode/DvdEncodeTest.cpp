@@ -338,7 +338,8 @@ TEST_F(DvdReadBack, ReaderSaysWhatThePlayerShows) {
     EXPECT_EQ(menu.ending, disc::Ending::Menu);
     EXPECT_TRUE(disc::HasPlayAll(menu));
     EXPECT_EQ(disc::Summary(menu).English(),
-              "menu.iso: menu with Play all and 3 titles; 3 titles, 6 chapters; audio en, de");
+              "menu.iso: menu with Play all and 3 titles; 3 titles, 6 chapters; audio en, de; "
+              "subtitles de (forced)");
 
     const disc::DvdInfo none = disc::ReadDvd(Image("nomenu"));
     EXPECT_FALSE(none.startsInMenu);
@@ -348,7 +349,7 @@ TEST_F(DvdReadBack, ReaderSaysWhatThePlayerShows) {
     EXPECT_FALSE(disc::HasPlayAll(none));
     EXPECT_EQ(disc::Summary(none).English(),
               "nomenu.iso: no menu, the titles play one after another; 3 titles, 6 chapters; "
-              "audio en, de");
+              "audio en, de; subtitles de (forced)");
 }
 
 TEST_F(DvdReadBack, ReaderGivesTitlesAndTitleSetsAsAuthored) {
@@ -408,7 +409,8 @@ TEST_F(DvdReadBack, MenuPagesTurnWithTheirButtons) {
     EXPECT_EQ(info.firstButtonPlays, std::vector<int>{1});
     EXPECT_FALSE(disc::HasPlayAll(info));
     EXPECT_EQ(disc::Summary(info).English(),
-              "pages.iso: menu with 4 buttons; 3 titles, 6 chapters; audio en, de");
+              "pages.iso: menu with 4 buttons; 3 titles, 6 chapters; audio en, de; subtitles de "
+              "(forced)");
 }
 
 // lsdvd, which reads the same tables with its own code, lists the same disc.
