@@ -102,7 +102,16 @@ Frame ReadTarga(std::string_view bytes) {
     frame.width = Little16(bytes, 12);
     frame.height = Little16(bytes, 14);
     const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
-    frame.pixels = TargaPixels(bytes, 18u + Byte(bytes, 0), count, type == 10);
+    const std::size_t start = 18u + Byte(bytes, 0);
+    // A run of 5 bytes gives at most 128 pixels: a header promising more than the file can hold
+    // is refused before anything is set aside for it.
+    const std::size_t most = bytes.size() < start ? 0
+                             : type == 10         ? (bytes.size() - start) / 5 * 128 + 128
+                                                  : (bytes.size() - start) / 4;
+    if (count > most) {
+        throw std::runtime_error("the picture file is cut short");
+    }
+    frame.pixels = TargaPixels(bytes, start, count, type == 10);
     if ((Byte(bytes, 17) & 0x20u) == 0) {  // rows from the bottom
         for (int y = 0; y < frame.height / 2; ++y) {
             std::swap_ranges(frame.pixels.begin() + y * frame.width,

@@ -1,6 +1,7 @@
 #include "handoff/SubtitleSpans.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -160,8 +161,13 @@ std::vector<Span> DecodedSpans(std::string_view framecrc, std::int64_t pictureMs
         if (fields.size() < 6) {
             continue;
         }
-        const std::int64_t at =
-            std::min<std::int64_t>(std::stoll(std::string(fields[2])), pictureMs);
+        std::int64_t pts = 0;
+        const auto [end, error] =
+            std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), pts);
+        if (error != std::errc() || end != fields[2].data() + fields[2].size()) {
+            continue;  // not a frame's line
+        }
+        const std::int64_t at = std::min(pts, pictureMs);
         if (!spans.empty() && spans.back().endMs < 0) {
             spans.back().endMs = at;  // the picture before ends here
         }

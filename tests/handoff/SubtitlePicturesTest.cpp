@@ -175,8 +175,11 @@ TEST(ReadTarga, RefusesOtherKindsAndFilesCutShort) {
     paletted[2] = 9;
     std::string shallow = good;
     shallow[16] = 24;
-    for (const std::string &bad :
-         {good.substr(0, good.size() / 2), good.substr(0, 10), paletted, shallow, std::string()}) {
+    // A header that promises far more pixels than the file holds.
+    std::string huge = good;
+    huge[12] = huge[13] = huge[14] = huge[15] = '\xff';
+    for (const std::string &bad : {good.substr(0, good.size() / 2), good.substr(0, 10), paletted,
+                                   shallow, huge, std::string()}) {
         EXPECT_THROW(handoff::ReadTarga(bad), std::runtime_error) << bad.size();
     }
 }
@@ -353,6 +356,11 @@ TEST(DecodedSpans, EachPictureFromItsTimeToTheNextChange) {
               (std::vector<Span>{{1, 1000, 2001}, {4, 2001, 3001}, {8, 5000, 5500}}));
     EXPECT_EQ(handoff::DecodedSpans(kFramecrc, 900), std::vector<Span>{});
     EXPECT_EQ(handoff::DecodedSpans("#tb 0: 1/1000\n", 900), std::vector<Span>{});
+    // Lines that are no frame's are passed over.
+    EXPECT_EQ(handoff::DecodedSpans("0, x, x, 40, 1, 0x1\n0, 1, 99999999999999999999, 40, 1, 0x1\n"
+                                    "0, 500, 500, 40, 1, 0x1\n",
+                                    900),
+              (std::vector<Span>{{0, 500, 900}}));
 }
 
 TEST(SpumuxClock, HundredthsRounded) {
