@@ -152,6 +152,7 @@ std::vector<Span> DecodedSpans(std::string_view framecrc, std::int64_t pictureMs
     std::vector<Span> spans;
     std::string previous;
     std::size_t frame = 0;
+    std::int64_t last = 0;
     std::istringstream lines{std::string(framecrc)};
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') {
@@ -167,7 +168,9 @@ std::vector<Span> DecodedSpans(std::string_view framecrc, std::int64_t pictureMs
         if (error != std::errc() || end != fields[2].data() + fields[2].size()) {
             continue;  // not a frame's line
         }
-        const std::int64_t at = std::min(pts, pictureMs);
+        // Never before the last frame's time nor past the picture's end.
+        const std::int64_t at = std::clamp(pts, last, std::max(last, pictureMs));
+        last = at;
         if (!spans.empty() && spans.back().endMs < 0) {
             spans.back().endMs = at;  // the picture before ends here
         }

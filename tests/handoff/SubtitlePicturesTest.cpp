@@ -356,6 +356,11 @@ TEST(DecodedSpans, EachPictureFromItsTimeToTheNextChange) {
               (std::vector<Span>{{1, 1000, 2001}, {4, 2001, 3001}, {8, 5000, 5500}}));
     EXPECT_EQ(handoff::DecodedSpans(kFramecrc, 900), std::vector<Span>{});
     EXPECT_EQ(handoff::DecodedSpans("#tb 0: 1/1000\n", 900), std::vector<Span>{});
+    // Times are never before the last one nor below zero.
+    EXPECT_EQ(handoff::DecodedSpans("0, -5, -5, 40, 1, 0x1\n0, 300, 300, 40, 1, 0x2\n"
+                                    "0, 200, 200, 40, 1, 0x00000000\n",
+                                    900),
+              (std::vector<Span>{{0, 0, 300}}));
     // Lines that are no frame's are passed over.
     EXPECT_EQ(handoff::DecodedSpans("0, x, x, 40, 1, 0x1\n0, 1, 99999999999999999999, 40, 1, 0x1\n"
                                     "0, 500, 500, 40, 1, 0x1\n",
