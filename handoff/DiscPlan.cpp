@@ -97,11 +97,22 @@ int TracksOf(const Title &title, const SetInputs &inputs, const calc::Results &e
         KeptAudio(title, inputs.media, inputs.tracksAsked, engine.tracks.value_or(0)).size());
 }
 
-// Subtitle streams a DVD title keeps cost what their cues cost once drawn (SubtitleBytes); the
-// cues are not counted before the make, so a busy film's rate stands in for them: 15 cues a
-// minute of 40 characters (a dialogue-heavy film has 10 to 12).
+// Subtitle streams a DVD title keeps cost what their cues cost once drawn (SubtitleBytes). A
+// Matroska file says how many cues a track has and their bytes (which, for text, stand for the
+// characters drawn: markup and line ends count as well, on the safe side); otherwise a busy
+// film's rate stands in for them: 15 cues a minute of 40 characters (a dialogue-heavy film has
+// 10 to 12).
 constexpr double kSubtitleCuesPerMinute = 15;
 constexpr std::int64_t kSubtitleCharactersPerCue = 40;
+
+std::int64_t TrackBytes(const SubtitleTrack &track, std::int64_t milliseconds) {
+    const std::int64_t cues = track.cues.value_or(static_cast<std::int64_t>(
+        std::ceil(static_cast<double>(milliseconds) / 60000 * kSubtitleCuesPerMinute)));
+    const std::int64_t characters = track.cues && track.bytes && IsText(track.kind)
+                                        ? *track.bytes
+                                        : cues * kSubtitleCharactersPerCue;
+    return SubtitleBytes(cues, characters);
+}
 
 std::int64_t SubtitleStreamBytes(const Title &title, const SetInputs &inputs) {
     if (title.subtitles.empty() ||
@@ -110,10 +121,11 @@ std::int64_t SubtitleStreamBytes(const Title &title, const SetInputs &inputs) {
     }
     const SubtitleChoice choice =
         ChooseSubtitles(title.file, title.subtitles, inputs.subtitles, inputs.burn);
-    const auto cues = static_cast<std::int64_t>(
-        std::ceil(static_cast<double>(title.milliseconds) / 60000 * kSubtitleCuesPerMinute));
-    return static_cast<std::int64_t>(choice.kept.size()) *
-           SubtitleBytes(cues, cues * kSubtitleCharactersPerCue);
+    std::int64_t bytes = 0;
+    for (const SubtitleTrack &track : choice.kept) {
+        bytes += TrackBytes(track, title.milliseconds);
+    }
+    return bytes;
 }
 
 // What a disc's menu or selection list adds to its image, in whole sectors of `sectorBytes`.

@@ -70,6 +70,8 @@ Title TitleOf(const media::FileInfo &info, const std::string &file) {
         track.forced = stream.forced;
         track.isDefault = stream.isDefault;
         track.canvasHeight = stream.height;
+        track.cues = stream.cues;
+        track.bytes = stream.bytes;
         title.subtitles.push_back(std::move(track));
     }
     if (info.longerTrackMicroseconds) {

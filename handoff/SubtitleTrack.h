@@ -4,6 +4,7 @@
 // its flags. The media reader fills these in; the hand-off chooses among them and turns the
 // chosen ones into disc streams.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct SubtitleTrack {
     bool isDefault = false;
     // Picture subtitles: the height of the frame they were drawn for; 0 when unknown.
     int canvasHeight = 0;
+    // The track's number of cues and their bytes, when the file says (Matroska's statistics).
+    std::optional<std::int64_t> cues = {};
+    std::optional<std::int64_t> bytes = {};
 };
 
 // Text the hand-off can turn into SubRip (ASS loses its styling that way: a DVD draws it).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string_view>
 
@@ -105,6 +106,24 @@ SubtitleKind KindOf(AVCodecID codec) {
     }
 }
 
+// A count a Matroska muxer wrote among a track's tags, under its name alone or with the tag's
+// language after it ("NUMBER_OF_FRAMES-eng").
+std::optional<std::int64_t> CountTag(const AVDictionary *tags, const char *key) {
+    const AVDictionaryEntry *entry = av_dict_get(tags, key, nullptr, AV_DICT_IGNORE_SUFFIX);
+    if (entry == nullptr || entry->value == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view name = entry->key;
+    const std::string_view value = entry->value;
+    std::int64_t count = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+    const bool named = name.size() == std::strlen(key) || name[std::strlen(key)] == '-';
+    if (!named || error != std::errc() || end != value.data() + value.size() || count < 0) {
+        return std::nullopt;
+    }
+    return count;
+}
+
 SubtitleStream DescribeSubtitle(const AVStream &stream) {
     SubtitleStream subtitle;
     subtitle.kind = KindOf(stream.codecpar->codec_id);
@@ -112,6 +131,8 @@ SubtitleStream DescribeSubtitle(const AVStream &stream) {
     subtitle.language = Tag(stream.metadata, "language");
     subtitle.isDefault = (stream.disposition & AV_DISPOSITION_DEFAULT) != 0;
     subtitle.forced = (stream.disposition & AV_DISPOSITION_FORCED) != 0;
+    subtitle.cues = CountTag(stream.metadata, "NUMBER_OF_FRAMES");
+    subtitle.bytes = CountTag(stream.metadata, "NUMBER_OF_BYTES");
     subtitle.height =
         subtitle.kind == SubtitleKind::Picture ? std::max(stream.codecpar->height, 0) : 0;
     return subtitle;

@@ -36,6 +36,10 @@ struct SubtitleStream {
     bool isDefault = false;
     bool forced = false;  // to be shown without the viewer asking (foreign-language lines)
     int height = 0;       // pictures: the height of the frame they were drawn for; 0 unknown
+    // What Matroska muxers write of each track (NUMBER_OF_FRAMES, NUMBER_OF_BYTES): its
+    // number of cues and their bytes; empty when the file does not say.
+    std::optional<std::int64_t> cues;
+    std::optional<std::int64_t> bytes;
 };
 
 struct Chapter {

@@ -354,6 +354,20 @@ TEST(SetPlan, CountsEachTitlesOwnTracksSubtitlesAndTheMenu) {
         static_cast<double>(subtitled.predictedFileBytes[1] - without.predictedFileBytes[1]),
         2.0 * handoff::SubtitleBytes(300, 12000), 2048);
 
+    // A Matroska file's own counts: 120 cues of 3,000 bytes in all for the English track; the
+    // German one says its cues alone, at 40 characters a cue.
+    titles[1].subtitles[0].cues = 120;
+    titles[1].subtitles[0].bytes = 3000;
+    titles[1].subtitles[1].cues = 50;
+    inputs.subtitles = handoff::ParseSubtitlesOption("all");
+    const handoff::DiscPlan counted =
+        handoff::PlanDiscAtBitrate(titles, {0, 1}, inputs, plain.bitrateBps);
+    EXPECT_NEAR(
+        static_cast<double>(counted.predictedFileBytes[1] - without.predictedFileBytes[1]),
+        static_cast<double>(handoff::SubtitleBytes(120, 3000) + handoff::SubtitleBytes(50, 2000)),
+        2048);
+    inputs.subtitles = handoff::ParseSubtitlesOption("none");
+
     inputs.menu = false;
     const handoff::DiscPlan noMenu =
         handoff::PlanDiscAtBitrate(titles, {0, 1}, inputs, plain.bitrateBps);

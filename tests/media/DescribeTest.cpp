@@ -29,6 +29,9 @@ struct Subtitle {
     const char *language;
     bool isDefault;
     bool forced;
+    int height = 0;                         // of pictures' frame
+    std::optional<std::int64_t> cues = {};  // Matroska's counts, when written
+    std::optional<std::int64_t> bytes = {};
 };
 
 struct SubtitleCase {
@@ -57,6 +60,9 @@ TEST_P(SubtitleStreams, KindCodecLanguageAndFlags) {
         EXPECT_EQ(read.language, expected.subtitles[i].language);
         EXPECT_EQ(read.isDefault, expected.subtitles[i].isDefault);
         EXPECT_EQ(read.forced, expected.subtitles[i].forced);
+        EXPECT_EQ(read.height, expected.subtitles[i].height);
+        EXPECT_EQ(read.cues, expected.subtitles[i].cues);
+        EXPECT_EQ(read.bytes, expected.subtitles[i].bytes);
     }
 }
 
@@ -70,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Untagged: no language, never "und" or a guess.
                       {SubtitleKind::Text, "subrip", "", false, false}}},
         SubtitleCase{"mov-text.mp4", {{SubtitleKind::Text, "mov_text", "fre", true, false}}},
+        // ffmpeg's dvdsub encoder writes no frame size: the height stays unknown.
         SubtitleCase{"dvdsub.mkv", {{SubtitleKind::Picture, "dvd_subtitle", "spa", false, false}}},
+        SubtitleCase{"ntsc-dvdsub.mkv",
+                     {{SubtitleKind::Picture, "dvd_subtitle", "", false, false, 480}}},
+        SubtitleCase{"counted.mkv", {{SubtitleKind::Text, "subrip", "", false, false, 0, 3, 57}}},
         // A file without subtitles has none.
         SubtitleCase{"ac3.mkv", {}}),
     [](const testing::TestParamInfo<SubtitleCase> &info) {

@@ -104,6 +104,9 @@ run "${picture[@]}" "${tone[@]}" "${tone2[@]}" -i cues.srt \
     -disposition:a:0 default -disposition:a:1 0 \
     -disposition:s:0 default -disposition:s:1 forced -disposition:s:2 0 -disposition:s:3 0 \
     languages.mkv
+# The counts mkvmerge writes of each track, as tags with their language after the name.
+run "${picture[@]}" -i cues.srt -map 0:v -map 1 -c:v mpeg4 -c:s subrip \
+    -metadata:s:s:0 NUMBER_OF_FRAMES-eng=3 -metadata:s:s:0 NUMBER_OF_BYTES-eng=57 counted.mkv
 # mov_text in MP4, French.
 run "${picture[@]}" -i cues.srt -map 0:v -map 1 -c:v mpeg4 -c:s mov_text \
     -metadata:s:s:0 language=fre mov-text.mp4
@@ -118,6 +121,9 @@ if command -v spumux >/dev/null; then
     spumux -s 0 spu.xml <spu-base.mpg >spu.mpg 2>/dev/null
     run "${picture[@]}" -i spu.mpg -map 0:v -map 1:s -c:v mpeg4 -c:s dvdsub \
         -metadata:s:s:0 language=spa dvdsub.mkv
+    # The same pictures said to be drawn for NTSC's 480 lines.
+    run "${picture[@]}" -i spu.mpg -map 0:v -map 1:s -c:v mpeg4 -c:s dvdsub -s:s 720x480 \
+        ntsc-dvdsub.mkv
 fi
 # The file's title tag and two chapters.
 run "${picture[@]}" -i chapters.txt -map 0:v -map_metadata 1 -map_chapters 1 -c:v mpeg4 \
