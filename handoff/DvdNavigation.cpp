@@ -1,5 +1,6 @@
 #include "handoff/DvdNavigation.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 
@@ -28,6 +29,47 @@ std::string AudioElement(const AudioStream &audio) {
 std::string Number(std::size_t value) {
     return std::to_string(value);
 }
+
+// What a player needs of the commands at a title's start (libdvdnav leaves the choice to the
+// disc): the stream of the language the player prefers (SPRM 18, two letters as a 16-bit
+// number), shown; else a forced stream, chosen but not shown, so that its forced pictures
+// appear without the viewer asking. Empty when there is nothing to choose.
+std::string SubtitleCommands(const std::vector<SubpictureStream> &streams) {
+    std::string commands;
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const std::string &code = streams[i].language;
+        if (!IsLanguage(code) || std::find(seen.begin(), seen.end(), code) != seen.end()) {
+            continue;
+        }
+        seen.push_back(code);
+        commands += "if (s18 eq " + Number(static_cast<std::size_t>(code[0]) << 8 | code[1]) +
+                    ") subtitle = " + Number(64 + i) + "; else ";
+    }
+    const auto forced = std::find_if(streams.begin(), streams.end(),
+                                     [](const SubpictureStream &s) { return s.forced; });
+    if (forced != streams.end()) {
+        return commands +
+               "subtitle = " + Number(static_cast<std::size_t>(forced - streams.begin())) + ";";
+    }
+    // Without a forced stream, no language: the player's own choice stands.
+    return commands.empty() ? commands : commands.substr(0, commands.size() - 6);
+}
+
+}  // namespace
+
+std::string SubpictureElement(const SubpictureStream &stream, std::size_t index, bool wide) {
+    std::string xml = "      <subpicture" + LanguageAttribute(stream.language) +
+                      (stream.forced ? " content=\"forced\"" : "");
+    if (!wide) {
+        return xml + "/>\n";
+    }
+    const std::string id = Number(index);
+    return xml + "><stream mode=\"widescreen\" id=\"" + id +
+           "\"/><stream mode=\"letterbox\" id=\"" + id + "\"/></subpicture>\n";
+}
+
+namespace {
 
 // Titles one VMGM program chain can start: each costs dvdauthor two commands, and a chain has
 // at most 128.
@@ -124,12 +166,15 @@ std::string TitleSet(const DvdDisc &disc, const std::vector<std::size_t> &set,
     for (const AudioStream &audio : first.audio) {
         xml += AudioElement(audio);
     }
-    for (const SubpictureStream &subpicture : first.subpictures) {
-        xml += "      <subpicture" + LanguageAttribute(subpicture.language) + "/>\n";
+    for (std::size_t i = 0; i < first.subpictures.size(); ++i) {
+        xml += SubpictureElement(first.subpictures[i], i, wide);
     }
+    const std::string choose = SubtitleCommands(first.subpictures);
     for (const std::size_t index : set) {
         const DvdTitle &title = disc.titles[index];
-        xml += "      <pgc>\n        <vob file=\"" + XmlEscaped(title.file) + "\"";
+        xml += "      <pgc>\n";
+        xml += choose.empty() ? "" : "        <pre>" + choose + "</pre>\n";
+        xml += "        <vob file=\"" + XmlEscaped(title.file) + "\"";
         if (!title.chapters.empty()) {
             xml += " chapters=\"" + DvdAuthorChapters(title.chapters) + "\"";
         }

@@ -51,6 +51,11 @@ struct DvdDisc {
     std::vector<std::string> menuFiles;
 };
 
+// A subpicture stream of a title set, as one line of dvdauthor's description: its language,
+// whether it is forced, and on a 16:9 set the stream a 16:9 television shows and the one a 4:3
+// television shows letterboxed (both the same pictures).
+std::string SubpictureElement(const SubpictureStream &stream, std::size_t index, bool wide);
+
 // The title sets of a disc: indices into `titles`, grouped by shape, audio and subpicture
 // streams, each group in order and the groups in the order of their first title. A silent title
 // therefore gets a title set of its own rather than a track it does not have.

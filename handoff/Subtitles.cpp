@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "handoff/DvdNavigation.h"
 #include "handoff/SubtitlePictureSteps.h"
 #include "handoff/SubtitlesSrt.h"
 #include "handoff/Xml.h"
@@ -230,18 +231,11 @@ std::vector<std::string> Pass2SubtitleArguments(const DvdSubtitleTitle &title,
 std::vector<std::string> SubpictureLines(const std::vector<SubtitleTrack> &streams, bool wide) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < streams.size() && i < kMostSubpictureStreams; ++i) {
-        std::string line = "<subpicture";
-        if (IsTwoLetters(streams[i].language)) {
-            line += " lang=\"" + *streams[i].language + "\"";
-        }
-        line += streams[i].forced ? " content=\"forced\"" : "";
-        if (wide) {
-            const std::string id = std::to_string(i);
-            line += "><stream mode=\"widescreen\" id=\"" + id +
-                    "\"/><stream mode=\"letterbox\" id=\"" + id + "\"/></subpicture>";
-        } else {
-            line += "/>";
-        }
+        std::string line = SubpictureElement(
+            {IsTwoLetters(streams[i].language) ? *streams[i].language : "", streams[i].forced}, i,
+            wide);
+        line.erase(0, line.find_first_not_of(' '));
+        line.pop_back();  // the line's end
         lines.push_back(line);
     }
     return lines;

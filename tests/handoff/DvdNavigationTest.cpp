@@ -191,3 +191,48 @@ TEST(DvdNavigation, RefusesWhatNoDiscCanBe) {
 
 }  // namespace
 }  // namespace handoff
+
+namespace handoff {
+namespace {
+
+// A title's start chooses its subtitles as a player's set-up asks (libdvdnav leaves that to the
+// disc): the preferred language's stream shown, else the forced stream chosen and hidden, so
+// that only its forced pictures appear.
+TEST(DvdNavigation, TitlesChooseTheirSubtitlesByThePlayersLanguage) {
+    struct Case {
+        const char *what;
+        Aspect aspect;
+        std::vector<SubpictureStream> subpictures;
+        std::string lines;  // the title set's subpicture lines and the title's commands
+    };
+    const Case cases[] = {
+        {"preferred languages, a forced stream",
+         kNarrow,
+         {{"en", false}, {"de", true}, {"en", false}},
+         "      <subpicture lang=\"en\"/>\n"
+         "      <subpicture lang=\"de\" content=\"forced\"/>\n"
+         "      <subpicture lang=\"en\"/>\n"
+         "      <pgc>\n        <pre>if (s18 eq 25966) subtitle = 64; else if (s18 eq 25701) "
+         "subtitle = 65; else subtitle = 1;</pre>\n"},
+        {"16:9: a stream for each kind of television",
+         kWide,
+         {{"fr", false}},
+         "      <subpicture lang=\"fr\"><stream mode=\"widescreen\" id=\"0\"/><stream "
+         "mode=\"letterbox\" id=\"0\"/></subpicture>\n"
+         "      <pgc>\n        <pre>if (s18 eq 26226) subtitle = 64;</pre>\n"},
+        {"untagged and not forced: nothing to choose",
+         kNarrow,
+         {{"", false}},
+         "      <subpicture/>\n      <pgc>\n        <vob"},
+    };
+    for (const Case &c : cases) {
+        DvdDisc disc;
+        disc.dest = "dvd";
+        disc.titles = {Titled("a.mpg", c.aspect, {kEnglish}, c.subpictures)};
+        const std::string xml = DvdNavigationXml(disc);
+        EXPECT_NE(xml.find(c.lines), std::string::npos) << c.what << "\n" << xml;
+    }
+}
+
+}  // namespace
+}  // namespace handoff
