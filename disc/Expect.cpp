@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace disc {
@@ -78,6 +79,22 @@ std::optional<Message> TitleDifference(const Title &title, const TitleSet *set,
         // TRANSLATORS: Part of a sentence saying how a made DVD differs from its plan; %1 is a
         // title's number.
         return Say("title %1 does not have the audio tracks and languages planned", {number});
+    }
+    std::vector<std::pair<std::string, bool>> subtitles;
+    for (const Subpicture &stream : set->subpictures) {
+        subtitles.emplace_back(stream.language, stream.forced);
+    }
+    std::vector<std::pair<std::string, bool>> plannedSubtitles;
+    for (const handoff::SubpictureStream &stream : planned.subpictures) {
+        plannedSubtitles.emplace_back(stream.language, stream.forced);
+    }
+    if (subtitles != plannedSubtitles) {
+        // TRANSLATORS: Part of a sentence saying how a made DVD differs from its plan; %1 is a
+        // title's number.
+        return Say(
+            "title %1 does not have the subtitle streams, languages and forced marks "
+            "planned",
+            {number});
     }
     return std::nullopt;
 }

@@ -266,6 +266,9 @@ disc::DvdInfo AsPlanned(const handoff::DvdDisc &planned) {
         for (const handoff::AudioStream &audio : first.audio) {
             set.audio.push_back({audio.language, "ac3", 2});
         }
+        for (const handoff::SubpictureStream &stream : first.subpictures) {
+            set.subpictures.push_back({stream.language, stream.forced});
+        }
         info.titleSets.push_back(set);
         for (std::size_t title : sets[s]) {
             info.titles.push_back({numbers[title], set.number,
@@ -294,7 +297,8 @@ TEST(CalcSetTitles, ReadBackHoldsTheDiscAgainstItsOwnPlan) {
     const cli::ReadBack good = cli::Judge(read, planned);
     EXPECT_FALSE(good.failure) << good.failure->English();
     EXPECT_EQ(good.summary.English(),
-              "disc-1.iso: menu with Play all and 2 titles; 2 titles, 4 chapters; audio de");
+              "disc-1.iso: menu with Play all and 2 titles; 2 titles, 4 chapters; audio de; "
+              "subtitles en, de (forced), de, unknown");
 
     // The source's own chapters where --chapters asked for others.
     read.titles[0].chapters = 1;

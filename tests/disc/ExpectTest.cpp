@@ -91,7 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Languages",
              [](DvdInfo &read, handoff::DvdDisc &) { read.titleSets[0].audio[1].language = ""; },
              "'disc-1.iso' does not play as planned: title 1 does not have the audio tracks and "
-             "languages planned"}),
+             "languages planned"},
+        Case{"Subtitles",
+             [](DvdInfo &read, handoff::DvdDisc &planned) {
+                 planned.titles[0].subpictures = {{"en", false}, {"de", true}};
+                 read.titleSets[0].subpictures = {{"en", false}, {"de", true}};
+             },
+             ""},
+        Case{"SubtitleLeftOut",
+             [](DvdInfo &, handoff::DvdDisc &planned) {
+                 planned.titles[1].subpictures = {{"fr", false}};
+             },
+             "'disc-1.iso' does not play as planned: title 2 does not have the subtitle streams, "
+             "languages and forced marks planned"},
+        Case{"ForcedMarkLost",
+             [](DvdInfo &read, handoff::DvdDisc &planned) {
+                 planned.titles[0].subpictures = {{"de", true}};
+                 read.titleSets[0].subpictures = {{"de", false}};
+             },
+             "'disc-1.iso' does not play as planned: title 1 does not have the subtitle streams, "
+             "languages and forced marks planned"}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.what); });
 
 }  // namespace
