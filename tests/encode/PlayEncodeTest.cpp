@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ using encodetest::DvdViewer;
 using encodetest::Landing;
 
 const fs::path kWork = fs::path(DISCPLAN_ENCODE_WORK) / "play";
+
+void WriteFile(const fs::path &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // 16:9 with an English and a German track, 4:3 with one untagged track, 2.39:1 (square pixels)
 // with a French one, and 4:3 without sound.
@@ -235,6 +240,95 @@ TEST_F(PlayEncode, ASilentTitleGetsNoTrackAndThePlanCountsNone) {
     DvdViewer viewer(made.image);
     ASSERT_EQ(viewer.FirstPlay().landing, Landing::Menu);
     EXPECT_EQ(viewer.Activate(1).titles, (std::vector<int>{1, 2}));
+}
+
+// A title with an English SubRip track and a forced German ASS one, made as --make makes it:
+// libdvdread lists both streams with their languages and the forced mark, the player shows the
+// stream of the language its set-up asks for (and for another only the forced track's pictures),
+// and the image is within its prediction.
+TEST(PlayEncodeSubtitles, ThePlayerShowsTheLanguageItPrefers) {
+    const fs::path dir = kWork / "subtitled";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const Clip talk{"talk.mkv", "320x240", "1:1", {"eng"}, 6};
+    std::string error;
+    ASSERT_TRUE(encodetest::MakeClip(dir, talk, error)) << error;
+    WriteFile(dir / "en.srt",
+              "1\n00:00:01,000 --> 00:00:02,500\nHello\n\n"
+              "2\n00:00:03,000 --> 00:00:04,500\nGoodbye\n");
+    WriteFile(
+        dir / "de.ass",
+        "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, "
+        "PrimaryColour, OutlineColour, BorderStyle, Outline, Alignment\nStyle: Sign,DejaVu Sans,"
+        "24,&H0000FFFF,&H00000000,1,2,8\n\n[Events]\nFormat: Layer, Start, End, Style, Name, "
+        "MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:02.00,0:00:04.00,Sign,,0,0,0,,{\\pos(160,40)}Ausgang\n");
+    const encodetest::Ran muxed = encodetest::RunProgram({"ffmpeg",
+                                                          "-nostdin",
+                                                          "-v",
+                                                          "error",
+                                                          "-y",
+                                                          "-i",
+                                                          "talk.mkv",
+                                                          "-i",
+                                                          "en.srt",
+                                                          "-i",
+                                                          "de.ass",
+                                                          "-map",
+                                                          "0",
+                                                          "-map",
+                                                          "1",
+                                                          "-map",
+                                                          "2",
+                                                          "-c:v",
+                                                          "copy",
+                                                          "-c:a",
+                                                          "copy",
+                                                          "-c:s:0",
+                                                          "srt",
+                                                          "-c:s:1",
+                                                          "ass",
+                                                          "-metadata:s:s:0",
+                                                          "language=eng",
+                                                          "-metadata:s:s:1",
+                                                          "language=ger",
+                                                          "-disposition:s:1",
+                                                          "forced",
+                                                          "subtitled.mkv"},
+                                                         dir, dir);
+    ASSERT_EQ(muxed.code, 0) << muxed.err;
+
+    const handoff::SetInputs inputs = encodetest::PlayInputs(calc::MediaId::DVD, std::nullopt);
+    const Clip subtitled{"subtitled.mkv", "320x240", "1:1", {"eng"}, 6};
+    const handoff::DiscJob job =
+        encodetest::MakeOneDisc(dir / "made", inputs, encodetest::TitlesOf(dir, {subtitled}), true);
+    const std::string image = (dir / "made" / "disc-1.iso").string();
+    const disc::DvdInfo info = disc::ReadDvd(image);
+    EXPECT_EQ(Mismatch(info, {job, image}), "");
+    ASSERT_EQ(info.titleSets.size(), 1u);
+    const std::vector<disc::Subpicture> &streams = info.titleSets[0].subpictures;
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].language, "en");
+    EXPECT_FALSE(streams[0].forced);
+    EXPECT_EQ(streams[1].language, "de");
+    EXPECT_TRUE(streams[1].forced);
+    EXPECT_NE(disc::Summary(info).English().find("; subtitles en, de (forced)"), std::string::npos);
+
+    // libdvdnav's player prefers English until told otherwise; French is not on the disc, so
+    // the forced German stream is chosen, hidden: only its forced pictures show.
+    for (const auto &[preferred, shown] :
+         {std::pair{"de", "de"}, std::pair{"en", "en"}, std::pair{"fr", ""}}) {
+        SCOPED_TRACE(preferred);
+        DvdViewer viewer(image);
+        viewer.PreferSubtitles(preferred);
+        const encodetest::Played played = viewer.FirstPlay();
+        EXPECT_EQ(played.titles, std::vector<int>{1});
+        EXPECT_EQ(played.spu, std::vector<std::string>{shown});
+    }
+
+    const handoff::MadeImage made = handoff::MeasureImage(job, dir / "made", 1);
+    EXPECT_TRUE(made.fits);
+    EXPECT_LE(made.bytes, job.plan.discs[0].predictedImageBytes);
 }
 
 }  // namespace
