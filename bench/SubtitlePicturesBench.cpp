@@ -48,7 +48,7 @@ void Ffmpeg(std::vector<std::string> args, const fs::path &dir) {
 }
 
 std::string Clock(int seconds) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%d:%02d:%02d.00", seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
     return text;

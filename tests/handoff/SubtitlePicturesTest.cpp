@@ -307,8 +307,8 @@ TEST(AssSpans, TwoThousandLongLinesWithControlCharacters) {
     const std::string line = std::string(500, 'x') + "\x01\x1b[31m{\\b1}<i>&</i>";
     for (int i = 0; i < 2000; ++i) {
         const int start = i * 3;  // seconds
-        char from[16];
-        char to[16];
+        char from[32];
+        char to[32];
         std::snprintf(from, sizeof from, "%d:%02d:%02d.00", start / 3600, start / 60 % 60,
                       start % 60);
         std::snprintf(to, sizeof to, "%d:%02d:%02d.00", (start + 2) / 3600, (start + 2) / 60 % 60,
