@@ -69,25 +69,6 @@ std::vector<Span> SpansOf(const std::string &text) {
     return spans;
 }
 
-Step ExtractAss(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
-                const PictureFiles &files) {
-    Step step = SubtitleStep(title, track, TrackStage::Extract, "s" + n + "-extract");
-    step.arguments = {"ffmpeg",
-                      "-nostdin",
-                      "-y",
-                      "-i",
-                      AsFileUrl(title.input),
-                      "-map",
-                      "0:s:" + std::to_string(track.streamIndex),
-                      "-c:s",
-                      "ass",
-                      "-f",
-                      "ass",
-                      AsFileUrl(files.ass)};
-    step.outputs = {files.ass};
-    return step;
-}
-
 // When the script's lines change: the times libass draws them at.
 Step AssTimes(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
               const PictureFiles &files) {
@@ -244,6 +225,25 @@ Step SubtitleStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, Tra
     return step;
 }
 
+Step ExtractTrack(const DvdSubtitleTitle &title, const SubtitleTrack &track,
+                  const std::string &part, const std::string &to, const std::string &format) {
+    Step step = SubtitleStep(title, track, TrackStage::Extract, part);
+    step.arguments = {"ffmpeg",
+                      "-nostdin",
+                      "-y",
+                      "-i",
+                      AsFileUrl(title.input),
+                      "-map",
+                      "0:s:" + std::to_string(track.streamIndex),
+                      "-c:s",
+                      format,
+                      "-f",
+                      format,
+                      AsFileUrl(to)};
+    step.outputs = {to};
+    return step;
+}
+
 std::string ReadWholeFile(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -280,7 +280,7 @@ void AddPictureStream(const DvdSubtitleTitle &title, const SubtitleTrack &track,
     if (decoded) {
         out.steps.push_back(DrawPictures(title, track, n, files));
     } else {
-        out.steps.push_back(ExtractAss(title, track, n, files));
+        out.steps.push_back(ExtractTrack(title, track, "s" + n + "-extract", files.ass, "ass"));
         out.steps.push_back(AssTimes(title, track, n, files));
         out.steps.push_back(DrawAss(title, track, n, files));
     }

@@ -16,6 +16,10 @@ namespace handoff {
 Step SubtitleStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, TrackStage stage,
                   const std::string &part);
 
+// ffmpeg writing the title's track to `to` (a file of ours) as `format`: "srt" or "ass".
+Step ExtractTrack(const DvdSubtitleTitle &title, const SubtitleTrack &track,
+                  const std::string &part, const std::string &to, const std::string &format);
+
 // A whole file's bytes; a file that cannot be read is an error naming it.
 std::string ReadWholeFile(const std::filesystem::path &path);
 // A new file: what an earlier run left there was removed before the step.

@@ -52,26 +52,6 @@ Step CleanStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const 
     return step;
 }
 
-// ffmpeg writing one subtitle track of the source to a file of ours as SubRip.
-Step ExtractStep(const DvdSubtitleTitle &title, const SubtitleTrack &track, const std::string &n,
-                 const std::string &to) {
-    Step step = SubtitleStep(title, track, TrackStage::Extract, "s" + n + "-extract");
-    step.arguments = {"ffmpeg",
-                      "-nostdin",
-                      "-y",
-                      "-i",
-                      AsFileUrl(title.input),
-                      "-map",
-                      "0:s:" + std::to_string(track.streamIndex),
-                      "-c:s",
-                      "srt",
-                      "-f",
-                      "srt",
-                      AsFileUrl(to)};
-    step.outputs = {to};
-    return step;
-}
-
 // DVD pictures drawn for the disc's frame height (or of a height the source does not say) go
 // over as they are; others are drawn again into the frame.
 bool CarriedOver(const DvdSubtitleTitle &title, const SubtitleTrack &track) {
@@ -89,7 +69,7 @@ void AddTextStream(const DvdSubtitleTitle &title, const SubtitleTrack &track, co
     const std::string srt = stem + ".srt";
     const std::string xml = stem + ".xml";
     const std::string mpeg = stem + ".mpg";
-    out.steps.push_back(ExtractStep(title, track, n, raw));
+    out.steps.push_back(ExtractTrack(title, track, "s" + n + "-extract", raw, "srt"));
     out.steps.push_back(CleanStep(title, track, n, raw, srt));
     Step mux = SubtitleStep(title, track, TrackStage::Draw, "s" + n + "-spumux");
     mux.arguments = {"spumux", "-s", n, xml};

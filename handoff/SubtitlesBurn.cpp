@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "handoff/SubtitleChoice.h"
+#include "handoff/SubtitlePictureSteps.h"
 #include "handoff/Subtitles.h"
 
 namespace handoff {
@@ -44,27 +45,7 @@ Burn BurnSteps(const DvdSubtitleTitle &title, const SubtitleTrack &track) {
     const bool ass = track.kind == SubtitleTrack::Kind::Ass;
     const std::string mpeg = title.mpeg.substr(0, title.mpeg.rfind('.'));
     const std::string file = mpeg + "-burn" + (ass ? ".ass" : ".srt");
-    Step step;
-    step.kind = StepKind::Subtitle;
-    step.disc = title.disc;
-    step.title = title.title;
-    step.titleName = title.titleName;
-    step.part = "burn";
-    step.track = {track.streamIndex + 1, track.language.value_or(""), TrackStage::Extract};
-    step.arguments = {"ffmpeg",
-                      "-nostdin",
-                      "-y",
-                      "-i",
-                      AsFileUrl(title.input),
-                      "-map",
-                      "0:s:" + index,
-                      "-c:s",
-                      ass ? "ass" : "srt",
-                      "-f",
-                      ass ? "ass" : "srt",
-                      AsFileUrl(file)};
-    step.outputs = {file};
-    burn.extract = step;
+    burn.extract = ExtractTrack(title, track, "burn", file, ass ? "ass" : "srt");
     burn.arguments = {"-vf", "subtitles=filename=" + FilterGraphValue(file)};
     return burn;
 }
